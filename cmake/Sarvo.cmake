@@ -1,0 +1,63 @@
+# Helpers shared by the folders' CMake files.
+
+# sarvo_library(NAME): one static library from every .cpp/.h of the current folder.
+# Headers are included by their path from the project root: #include "engine/spectr.h".
+function(sarvo_library name)
+  file(GLOB _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _srcs)
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_empty} "// ${name} has no sources yet\n")
+    set(_srcs ${_empty})
+  endif()
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Adds a folder when it has a CMakeLists.txt.
+function(sarvo_add_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Adds every subfolder of DIR that has a CMakeLists.txt (tests/engine, cli/sarvo-db, ...).
+function(sarvo_add_subdirectories dir)
+  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endfunction()
+
+# sarvo_test(NAME LIBS...): a GoogleTest executable from every .cpp of the current folder;
+# its tests are registered with CTest one by one. A folder with its own main.cpp links gtest
+# without gtest_main (for tests that need a QCoreApplication/QApplication).
+function(sarvo_test name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARGN})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARGN})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    SARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    SARVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    SARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests PROPERTIES TIMEOUT 600)
+endfunction()
+
+# sarvo_benchmark(NAME LIBS...): a Google Benchmark executable from every .cpp of the folder.
+function(sarvo_benchmark name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARGN})
+  target_compile_definitions(${name} PRIVATE SARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SARVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
