@@ -1,0 +1,65 @@
+// TfAddPatient: the user editor, a modal dialog that enters or changes one user profile.
+#pragma once
+
+#include "ui/PatientData.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class TfAddPatient : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int kHeightWithPassword = 384;
+  static constexpr int kHeightWithoutPassword = 290;
+
+  // Shows the editor for `data` (an empty Name means a new user). On confirmation writes the
+  // edited fields back (Pass as a password hash, or the stored value when both password fields
+  // were left untouched) and returns true; otherwise leaves `data` as it was.
+  static bool Execute(TPatientData &data, QWidget *parent = nullptr);
+
+  // The checks of the confirmation, in order; returns the message of the first that fails, or
+  // an empty string. `now` is the present moment.
+  static QString CheckInput(const QString &name, const QString &dateText, const QString &dateFormat,
+                            bool passwordOn, const QString &pass1, const QString &pass2,
+                            const QDateTime &now);
+
+  explicit TfAddPatient(QWidget *parent = nullptr);
+
+  void SetData(const TPatientData &data);  // fills the fields (entry step 2)
+  TPatientData Data() const;               // the confirmed result (entry step 4)
+  void SetNowForTesting(const QDateTime &now) { FNow = now; }
+
+  QLineEdit *eName = nullptr;
+  QDateEdit *dtBirthDate = nullptr;
+  QComboBox *cbSex = nullptr;
+  QLineEdit *eEmail = nullptr;
+  QCheckBox *cbPassword = nullptr;
+  QWidget *pPass = nullptr;
+  QLineEdit *ePassword1 = nullptr;
+  QLineEdit *ePassword2 = nullptr;
+  QPushButton *bbOk = nullptr;
+  QPushButton *bbCancel = nullptr;
+  QAction *actSetPassword = nullptr;
+  QAction *actSave = nullptr;
+  QAction *actCancel = nullptr;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void ApplyPasswordBox();
+  void Save();
+  QDateTime Now() const;
+
+  QString FStoredPass;           // the profile's stored password value
+  bool FPassEdited = false;      // a password field was edited since SetData
+  QDateTime FNow;                // the present moment for tests; invalid = the clock
+};

@@ -1,0 +1,15 @@
+#include "ui/EntryPoints.h"
+
+// The windows behind these entry points are not part of the program yet: each call does nothing.
+
+int ExecuteMeasuring(int, int, QWidget *) { return 2; }
+
+void ShowConclusions(const TPatientData &, bool, QWidget *) {}
+
+void ShowExchangeExport(const TPatientData &, QWidget *) {}
+
+void RunExchangeImport(QWidget *) {}
+
+void ShowAboutWindow(QWidget *) {}
+
+void ShowEngineeringWindow(QWidget *) {}
