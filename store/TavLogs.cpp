@@ -1,5 +1,7 @@
 #include "store/TavLogs.h"
 
+#include "common/Cp1251.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -9,9 +11,6 @@
 #include <QFileInfo>
 #include <QTime>
 #include <QTimer>
-
-#include <cerrno>
-#include <iconv.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -32,40 +31,6 @@ std::condition_variable g_changed;  // a record was queued, the queue got shorte
 std::deque<TLogInfa> g_queue;
 std::unique_ptr<TLogWriter> g_writer;
 bool g_stop = false;
-
-// Windows-1251 text of the log files; characters the code page lacks become '?'.
-QByteArray ToLogCodePage(const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  QByteArray out;
-  iconv_t cd = iconv_open("CP1251", "UTF-8");
-  if (cd == iconv_t(-1)) return text.toLatin1();
-  out.resize(utf8.size() + 16);
-  char *in = const_cast<char *>(utf8.constData());
-  size_t inLeft = size_t(utf8.size());
-  char *dst = out.data();
-  size_t dstLeft = size_t(out.size());
-  while (inLeft > 0) {
-    if (iconv(cd, &in, &inLeft, &dst, &dstLeft) != size_t(-1)) break;
-    if (errno == E2BIG) {  // cannot happen (one byte per character at most), but stay safe
-      const ptrdiff_t used = dst - out.data();
-      out.resize(out.size() * 2);
-      dst = out.data() + used;
-      dstLeft = size_t(out.size() - used);
-      continue;
-    }
-    // An unconvertible or broken sequence: skip one UTF-8 character, write '?'.
-    if (dstLeft == 0) break;
-    *dst++ = '?';
-    --dstLeft;
-    do {
-      ++in;
-      --inLeft;
-    } while (inLeft > 0 && (uchar(*in) & 0xC0) == 0x80);
-  }
-  iconv_close(cd);
-  out.resize(dst - out.data());
-  return out;
-}
 
 // Bytes the text takes in the code page: one per character (a surrogate pair is one '?').
 qint64 CodePageLength(const QString &text) {
@@ -228,7 +193,7 @@ int TLogWriter::writeRun(const TLogInfa *records, int count) {
   QString text;
   int done = 0;
   auto flush = [&](int upTo) {
-    const QByteArray bytes = ToLogCodePage(text);
+    const QByteArray bytes = ToCp1251(text);
     text.clear();
     const bool ok = file.write(bytes) == bytes.size() && file.flush();
     file.close();
