@@ -1,0 +1,3 @@
+#include "common/MidasRegistration.h"
+
+void PurgeMidasRegistration() {}
