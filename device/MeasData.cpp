@@ -1,0 +1,44 @@
+#include "device/MeasData.h"
+
+#include "device/ByteUtils.h"
+#include "device/PriborProtocol.h"
+#include "engine/MeasText.h"
+
+namespace MeasData {
+
+const char *const MsgArtifacts = "Тестирование проведено некорректно, имеются артефакты.";
+
+namespace {
+constexpr double SaturatedMean = 4090.0;
+constexpr int MinRange = 5;
+constexpr size_t FirstRangeSample = 5;
+}  // namespace
+
+bool DecodeMeasData(const std::vector<uint8_t> &data, TSignalArray &samples) {
+  using namespace PriborProtocol;
+  if (data.size() != MeasDataBytes) return false;
+  size_t j = 0;
+  for (size_t k = 0; k < BlockCount; ++k) {
+    const uint8_t *block = data.data() + k * BlockSize + BlockHead;
+    for (size_t i = 0; i < SamplesPerBlock; ++i) samples[j++] = ByteUtils::GetU16LE(block + 2 * i);
+  }
+  return true;
+}
+
+std::string MeasurementText(const TSignalArray &samples) { return MakeStoredText(TSignalArrays{samples}); }
+
+TArtifactCheck CheckArtifacts(const TSignalArray &samples) {
+  TArtifactCheck c;
+  uint64_t sum = 0;
+  for (uint16_t s : samples) sum += s;
+  c.mean = double(sum) / double(samples.size());
+  c.minimum = c.maximum = samples[FirstRangeSample];
+  for (size_t i = FirstRangeSample; i < samples.size(); ++i) {
+    if (samples[i] < c.minimum) c.minimum = samples[i];
+    if (samples[i] > c.maximum) c.maximum = samples[i];
+  }
+  c.artifacts = c.mean >= SaturatedMean || int(c.maximum) - int(c.minimum) < MinRange;
+  return c;
+}
+
+}  // namespace MeasData

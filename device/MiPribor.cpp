@@ -1,0 +1,293 @@
+#include "device/MiPribor.h"
+
+#include "common/DialogService.h"
+#include "device/ByteUtils.h"
+#include "device/PortSetupDialog.h"
+#include "device/PriborProtocol.h"
+#include "device/QtSerialPriborPort.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
+using namespace PriborProtocol;
+
+const QString TPribor::MsgLinkLost = QString::fromUtf8(
+    "Был зафиксирован обрыв связи с прибором.\r\n"
+    "Закройте программу, переподключите прибор и снова запустите программу.");
+const QString TPribor::MsgSendError = QString::fromUtf8(
+    "Ошибка связи с прибором.\r\n"
+    "Закройте программу, переподключите прибор и снова запустите программу.");
+
+namespace {
+// How often a wait looks at its deadline while nothing else happens.
+constexpr int WaitCheckMs = 20;
+}  // namespace
+
+TPribor::TPribor(QObject *parent)
+    : TPribor([] { return std::make_unique<TQtSerialPriborPort>(); }, &TQtSerialPriborPort::AvailablePorts,
+              parent) {}
+
+TPribor::TPribor(TPortFactory factory, TPortLister lister, QObject *parent)
+    : QObject(parent), FFactory(std::move(factory)), FLister(std::move(lister)) {
+  FClock.start();
+}
+
+TPribor::~TPribor() {
+  if (ComPort) {
+    ComPort->onReadyRead = nullptr;
+    ComPort->close();
+  }
+}
+
+void TPribor::CreatePort() {
+  ComPort = FFactory();
+  TPortSettings s;  // 115200 8N1, no handshake
+  ComPort->setSettings(s);
+  ComPort->onReadyRead = [this] { ComPortRxChar(); };
+}
+
+void TPribor::Init(const QString &numPort) {
+  if (!ComPort) CreatePort();
+  ComPort->close();
+  TPortSettings s = ComPort->settings();
+  s.portName = numPort;
+  ComPort->setSettings(s);
+  QString error;
+  if (!ComPort->open(error)) throw EPriborPortError(error);
+  ComPort->clear();
+  // A reopened port starts a new stream: nothing of an earlier measurement is pending.
+  FDataMarker = false;
+  FDiscardingData = false;
+  SendCommand(CmdIdentity, {});
+}
+
+void TPribor::ShowSetupDialog(TPortSetupDialog &dialog) {
+  if (!ComPort) CreatePort();
+  TPortSettings s = ComPort->settings();
+  if (dialog.Execute(s)) ComPort->setSettings(s);
+  Init(ComPort->settings().portName);
+}
+
+QString TPribor::GetComPort() const { return ComPort ? ComPort->settings().portName : QString(); }
+
+bool TPribor::Connected() const { return ComPort && ComPort->isOpen(); }
+
+void TPribor::StopMeasing() {
+  measing = false;
+  emit stateChanged();
+}
+
+void TPribor::SendCommand(uint8_t command, const std::vector<uint8_t> &data) {
+  if (!Connected()) return;
+  const std::vector<uint8_t> frame = BuildFrame(command, FSNData, data);
+  if (frame.empty()) throw EPriborPortError(QStringLiteral("frame data too long"));
+  Trace("TX", frame.data(), frame.size());
+  QString error;
+  if (!ComPort->write(QByteArray(reinterpret_cast<const char *>(frame.data()), int(frame.size())), error))
+    throw EPriborPortError(error);
+}
+
+void TPribor::ComPortRxChar() {
+  try {
+    if (!ComPort) return;
+    const QByteArray chunk = ComPort->readAll();
+    if (chunk.isEmpty()) return;
+    COM_RX_buffer.assign(chunk.begin(), chunk.end());
+    Trace("RX", COM_RX_buffer.data(), COM_RX_buffer.size());
+    ParseAnswer(int(COM_RX_buffer.size()));
+  } catch (...) {
+    // The chunk is lost; the link goes on.
+  }
+  emit stateChanged();
+}
+
+void TPribor::ParseAnswer(int count) {
+  const qint64 now = Tick();
+  if (FDiscardingData && now - FLastDataInTime > MeasWatchdogMs) {
+    // The rest of an abandoned stream never came: this chunk is an answer again.
+    FDiscardingData = false;
+    FDataMarker = false;
+  }
+  const TAnswer a = PriborProtocol::ParseAnswer(COM_RX_buffer.data(), size_t(count), FDataMarker);
+  switch (a.kind) {
+    case TAnswerKind::Identity:
+      FSNData = a.snData;
+      FId = a.id;
+      FSN = a.sn;
+      FIAPVers = a.iapVers;
+      FSchemeVers = a.schemeVers;
+      FMainVers = a.mainVers;
+      break;
+    case TAnswerKind::MeasStatus:
+      if (a.status == StatusDataFollows) {
+        // Data follow only for a measurement that is waiting for them.
+        if (measing) {
+          currentMeasByte = 0;
+          measData.clear();
+          measData.reserve(MeasDataBytes);
+          FDataMarker = true;
+          FDiscardingData = false;
+        }
+      } else if (a.status == StatusStartRequest) {
+        emit startRequested();
+      }
+      break;
+    case TAnswerKind::DeviceFunction:
+      FFuncRes2 = a.res2;
+      FFuncRes1 = a.res1;
+      FFuncDone = true;
+      break;
+    case TAnswerKind::Data:
+      if (measing || FDataMarker) FLastDataInTime = now;
+      if (!FDataMarker) break;
+      if (FDiscardingData) {
+        currentMeasByte += count;
+        if (currentMeasByte >= int32_t(MeasDataBytes)) {
+          FDiscardingData = false;
+          FDataMarker = false;
+        }
+        break;
+      }
+      if (size_t(count) > ProgressChunk) emit measProgress();
+      measData.insert(measData.end(), COM_RX_buffer.begin(), COM_RX_buffer.begin() + count);
+      currentMeasByte += count;
+      // The end is looked at after a whole chunk only: a chunk that jumps past it ends nothing.
+      if (currentMeasByte == int32_t(MeasDataBytes)) {
+        measing = false;
+        FDataMarker = false;
+      }
+      break;
+    case TAnswerKind::Ignored:
+      break;
+  }
+}
+
+bool TPribor::WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired) {
+  if (done()) return true;
+  if (expired()) return false;
+  QEventLoop loop;
+  QTimer check;
+  check.setInterval(WaitCheckMs);
+  auto look = [&] {
+    if (done() || expired()) loop.quit();
+  };
+  connect(this, &TPribor::stateChanged, &loop, look);
+  connect(&check, &QTimer::timeout, &loop, look);
+  check.start();
+  loop.exec();
+  return done();
+}
+
+std::vector<uint8_t> TPribor::Meas(int32_t points, int32_t period) {
+  FMeasResult = false;
+  FLastDataInTime = Tick();
+  FDataMarker = false;
+  FDiscardingData = false;
+  currentMeasByte = 0;
+  measData.clear();
+  auto abandon = [this] {
+    measing = false;
+    if (FDataMarker) FDiscardingData = true;  // the rest of this stream is read and dropped
+  };
+  try {
+    SendCommand(CmdMeasControl, MeasControlData(ModeWriteParams, period, points));
+    const qint64 pauseEnd = Tick() + ParamsDelayMs;
+    WaitUntil([] { return false; }, [&] { return Tick() >= pauseEnd; });
+    measing = true;
+    SendCommand(CmdMeasControl, MeasControlData(ModeStart, period, points));
+  } catch (...) {
+    abandon();
+    ShowErrorMsg(MsgSendError);
+    return {};
+  }
+  const bool finished = WaitUntil([this] { return !measing; },
+                                  [this] { return Tick() > FLastDataInTime + MeasWatchdogMs; });
+  if (!finished) {
+    abandon();
+    ShowErrorMsg(MsgLinkLost);
+    return {};
+  }
+  FMeasResult = true;
+  if (FDataMarker) FDiscardingData = true;  // stopped before the end
+  std::vector<uint8_t> result;
+  result.swap(measData);
+  return result;
+}
+
+bool TPribor::DeviceFuncion(const std::vector<uint8_t> &Data, uint8_t &Res1, uint8_t &Res2) {
+  FFuncRes1 = 0;
+  FFuncRes2 = 0;
+  FFuncDone = false;
+  Res1 = 0;
+  Res2 = 0;
+  const qint64 deadline = Tick() + DeviceFunctionTimeoutMs;
+  try {
+    SendCommand(CmdDeviceFunction, Data);
+  } catch (...) {
+    return false;
+  }
+  WaitUntil([this] { return FFuncDone; }, [&] { return Tick() >= deadline; });
+  if (!FFuncDone) return false;
+  Res1 = FFuncRes1;
+  Res2 = FFuncRes2;
+  return true;
+}
+
+QString TPribor::CutPortName(const QString &name) {
+  const int blank = name.indexOf(QLatin1Char(' '));
+  return blank < 0 ? name : name.left(blank);
+}
+
+bool TPribor::ProbePort(const QString &name) {
+  // An identity from an earlier port must not make this one look like the device.
+  FSN = 0;
+  try {
+    Init(CutPortName(name));
+  } catch (...) {
+    return false;
+  }
+  const qint64 end = Tick() + ProbeDelayMs;
+  WaitUntil([] { return false; }, [&] { return Tick() >= end; });
+  return FSN != 0 && Connected();
+}
+
+bool TPribor::AutoConnect(QString &Port) {
+  if (ComPort) {
+    ComPort->onReadyRead = nullptr;
+    ComPort->close();
+    ComPort.reset();
+  }
+  CreatePort();
+  if (!Port.isEmpty() && ProbePort(Port)) return true;
+  QStringList ports = FLister ? FLister() : QStringList();
+  std::stable_sort(ports.begin(), ports.end(), [](const QString &a, const QString &b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
+  for (const QString &p : ports) {
+    if (ProbePort(p)) {
+      Port = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TPribor::SetTraceFile(const QString &path) {
+  FTrace.reset();
+  if (path.isEmpty()) return true;
+  auto f = std::make_unique<QFile>(path);
+  if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+  FTrace = std::move(f);
+  return true;
+}
+
+void TPribor::Trace(const char *direction, const uint8_t *bytes, size_t count) {
+  if (!FTrace) return;
+  const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1() +
+                          ' ' + direction + ' ' + QByteArray::number(qulonglong(count)) + ": " +
+                          QByteArray::fromStdString(ByteUtils::ToHex(bytes, count)) + '\n';
+  FTrace->write(line);
+  FTrace->flush();
+}

@@ -1,0 +1,133 @@
+// TPribor: the one device object; owns the port, speaks the device's framed protocol, finds the device,
+// runs raw measurements and the device function.
+#pragma once
+
+#include "device/PriborPort.h"
+#include "engine/DeviceFunction.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TPortSetupDialog;
+
+// Raised by Init when the port cannot be opened (the port layer's reason as text).
+class EPriborPortError : public std::runtime_error {
+public:
+  explicit EPriborPortError(const QString &text) : std::runtime_error(text.toStdString()), FText(text) {}
+  QString text() const { return FText; }
+
+private:
+  QString FText;
+};
+
+class TPribor : public QObject, public IDeviceFunction {
+  Q_OBJECT
+public:
+  using TPortFactory = std::function<std::unique_ptr<TPriborPort>()>;
+  using TPortLister = std::function<QStringList()>;
+
+  // The messages of a failed measurement (caption "Ошибка!", error kind, OK).
+  static const QString MsgLinkLost;   // no data for more than 5000 ms
+  static const QString MsgSendError;  // the start of a measurement could not be sent
+
+  static constexpr int MeasWatchdogMs = 5000;
+  static constexpr int DeviceFunctionTimeoutMs = 5000;
+  static constexpr int ParamsDelayMs = 300;
+  static constexpr int ProbeDelayMs = 200;
+
+  // Serial ports of the system (Qt SerialPort).
+  explicit TPribor(QObject *parent = nullptr);
+  // Ports made by factory; lister gives the system's port names for AutoConnect.
+  TPribor(TPortFactory factory, TPortLister lister, QObject *parent = nullptr);
+  ~TPribor() override;
+
+  // Closes the port, names it numPort, opens it, clears its queues and sends the identity request.
+  // Throws EPriborPortError when the port cannot be opened.
+  void Init(const QString &numPort);
+  // Shows the port setup dialog for the port, then Init with the port name now set (may throw).
+  void ShowSetupDialog(TPortSetupDialog &dialog);
+  // One raw measurement: the 131424 data bytes when all arrived (MeasResult true); after StopMeasing
+  // the bytes collected so far (MeasResult true); empty with MeasResult false after a link failure or
+  // a send error, whose message has been shown through the dialog service.
+  std::vector<uint8_t> Meas(int32_t points, int32_t period);
+  bool MeasResult() const { return FMeasResult; }
+  QString GetComPort() const;
+  // Ends the wait inside Meas at its next turn.
+  void StopMeasing();
+  // Finds the port with the device; on success Port holds it.
+  bool AutoConnect(QString &Port);
+  // Command 19 with Data; waits up to 5000 ms. Res1 = answer byte 7 (ResOrgan), Res2 = byte 6 (ResNos).
+  bool DeviceFuncion(const std::vector<uint8_t> &Data, uint8_t &Res1, uint8_t &Res2) override;
+  bool Connected() const override;
+
+  // Identity of the device (0 until an identity answer arrived).
+  uint8_t Id() const { return FId; }
+  uint32_t SN() const { return FSN; }
+  uint32_t SNData() const { return FSNData; }
+  uint8_t IAPVers() const { return FIAPVers; }
+  uint8_t SchemeVers() const { return FSchemeVers; }
+  uint8_t MainVers() const { return FMainVers; }
+  bool Measing() const { return measing; }
+
+  // Traces every frame sent and every chunk received (hex, with times) into the file; empty stops.
+  bool SetTraceFile(const QString &path);
+
+  // The name ProbePort opens: the given name up to its first blank.
+  static QString CutPortName(const QString &name);
+
+signals:
+  // The device asks for a test (its start button; status 5). The window layer hands it to the active
+  // window.
+  void startRequested();
+  // A data chunk of more than 1024 bytes arrived during a measurement.
+  void measProgress();
+  // Something the waits look at changed (answer, data, stop).
+  void stateChanged();
+
+private:
+  void CreatePort();
+  // Writes one frame; nothing when the port is closed. Throws EPriborPortError when the write fails.
+  void SendCommand(uint8_t command, const std::vector<uint8_t> &data);
+  void ComPortRxChar();
+  void ParseAnswer(int count);
+  bool ProbePort(const QString &name);
+  // Runs the event loop until done() or expired() holds; true when done() holds.
+  bool WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired);
+  qint64 Tick() const { return FClock.elapsed(); }
+  void Trace(const char *direction, const uint8_t *bytes, size_t count);
+
+  uint8_t FId = 0;
+  uint32_t FSN = 0;
+  uint32_t FSNData = 0;
+  uint8_t FIAPVers = 0;
+  uint8_t FSchemeVers = 0;
+  uint8_t FMainVers = 0;
+  std::unique_ptr<TPriborPort> ComPort;
+  std::vector<uint8_t> COM_RX_buffer;
+  bool measing = false;
+  bool FDataMarker = false;
+  std::vector<uint8_t> measData;
+  int32_t currentMeasByte = 0;
+  uint8_t FFuncRes1 = 0;
+  uint8_t FFuncRes2 = 0;
+  bool FFuncDone = false;
+  qint64 FLastDataInTime = 0;
+  bool FMeasResult = false;
+
+  // The data stream of a measurement that ended early (stopped or failed) is read to its end and
+  // dropped; a chunk after a pause of the link watchdog's length is an answer again.
+  bool FDiscardingData = false;
+
+  TPortFactory FFactory;
+  TPortLister FLister;
+  QElapsedTimer FClock;
+  std::unique_ptr<QFile> FTrace;
+};

@@ -1,0 +1,286 @@
+#include "tools/device-emulator/DeviceEmulator.h"
+
+#include "device/ByteUtils.h"
+#include "engine/MeasText.h"
+#include "tools/device-emulator/PseudoTerminal.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+constexpr uint8_t FrameStart = 0x5A;
+constexpr uint8_t CmdIdentity = 1;
+constexpr uint8_t CmdMeasControl = 17;
+constexpr uint8_t CmdDeviceFunction = 19;
+constexpr uint8_t CmdDataBlock = 0x12;  // command byte in the head of every data block
+constexpr int BlockCount = 32;
+constexpr int SamplesPerBlock = 2048;
+constexpr double BytesPerMs = 115200.0 / 10.0 / 1000.0;  // 8N1: ten bits a byte
+constexpr int IdleFrameEndMs = 20;
+}  // namespace
+
+TDeviceEmulator::TDeviceEmulator(TPseudoTerminal &pty, TEmulatorSignals &signalSource,
+                                 const TEmulatorOptions &options, QObject *parent)
+    : QObject(parent), FPty(pty), FSignals(signalSource), FOpt(options) {
+  FClock.start();
+  FIdle.setSingleShot(true);
+  FIdle.setInterval(IdleFrameEndMs);
+  connect(&FIdle, &QTimer::timeout, this, [this] { parseFrames(true); });
+  FPump.setSingleShot(true);
+  connect(&FPump, &QTimer::timeout, this, [this] { pump(); });
+  connect(&FPty, &TPseudoTerminal::received, this, &TDeviceEmulator::onReceived);
+  connect(&FPty, &TPseudoTerminal::writable, this, [this] { pump(); });
+  FPoints = 0;
+}
+
+void TDeviceEmulator::log(const QString &text) const {
+  if (!FOpt.verbose) return;
+  std::fprintf(stderr, "emulator: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+std::pair<uint8_t, uint8_t> TDeviceEmulator::FuncResult(const QByteArray &payload) {
+  unsigned sum = 0;
+  uint8_t x = 0;
+  for (char c : payload) {
+    sum += uint8_t(c);
+    x ^= uint8_t(c);
+  }
+  return {uint8_t(sum % 3), uint8_t(x % 3)};
+}
+
+QByteArray TDeviceEmulator::addressBytes() const {
+  std::vector<uint8_t> a;
+  ByteUtils::PutU32BE(a, FOpt.serial);
+  if (FOpt.console) return QByteArray(reinterpret_cast<const char *>(a.data() + 2), 2);
+  return QByteArray(reinterpret_cast<const char *>(a.data()), 4);
+}
+
+QByteArray TDeviceEmulator::answer(uint8_t command, const QByteArray &payload) const {
+  QByteArray f;
+  f.append(char(FrameStart));
+  f.append(addressBytes());
+  f.append(char(command));
+  f.append(payload);
+  f.append(char(ByteUtils::Checksum(reinterpret_cast<const uint8_t *>(f.constData()), size_t(f.size()))));
+  return f;
+}
+
+QByteArray TDeviceEmulator::measAnswer(uint8_t status) const {
+  std::vector<uint8_t> p{status, 0, 0, 0, 0, 0};
+  ByteUtils::PutU16LE(p, FPeriod);
+  // The older variant reports the number of points less one.
+  ByteUtils::PutU16LE(p, FOpt.console ? uint16_t(FPoints - 1) : FPoints);
+  QByteArray payload(reinterpret_cast<const char *>(p.data()), int(p.size()));
+  if (FOpt.fault == TFault::ShortStatus) {
+    QByteArray a = answer(CmdMeasControl, payload);
+    a.chop(1);  // one byte short of a whole answer
+    return a;
+  }
+  return answer(CmdMeasControl, payload);
+}
+
+QByteArray TDeviceEmulator::garbage() {
+  std::uniform_int_distribution<int> len(7, 40), byte(0, 255);
+  QByteArray g;
+  const int n = len(FRng);
+  for (int i = 0; i < n; ++i) g.append(char(byte(FRng)));
+  // Garbage never looks like an answer: no frame start, no answer command where one is read.
+  if (uint8_t(g[0]) == FrameStart) g[0] = char(0x00);
+  const int cmdAt = FOpt.console ? 3 : 5;
+  const uint8_t c = uint8_t(g[cmdAt]);
+  if (c == CmdIdentity || c == CmdMeasControl || c == CmdDeviceFunction) g[cmdAt] = char(0xEE);
+  return g;
+}
+
+void TDeviceEmulator::StartRequest() {
+  log(QStringLiteral("start request"));
+  if (FOpt.fault == TFault::Silent) return;
+  sendAnswer(measAnswer(5));
+}
+
+void TDeviceEmulator::onReceived(const QByteArray &bytes) {
+  FIn.append(bytes);
+  parseFrames(false);
+  if (!FIn.isEmpty()) FIdle.start();
+}
+
+void TDeviceEmulator::parseFrames(bool idle) {
+  const int addrLen = FOpt.console ? 2 : 4;
+  const int headLen = 1 + addrLen + 1;
+  for (;;) {
+    int start = FIn.indexOf(char(FrameStart));
+    if (start < 0) {
+      if (!FIn.isEmpty()) log(QStringLiteral("dropped %1 bytes without a frame start").arg(FIn.size()));
+      FIn.clear();
+      return;
+    }
+    if (start > 0) {
+      log(QStringLiteral("dropped %1 bytes before a frame start").arg(start));
+      FIn.remove(0, start);
+    }
+    if (FIn.size() < headLen) {
+      if (idle) FIn.clear();
+      return;
+    }
+    const uint8_t cmd = uint8_t(FIn[headLen - 1]);
+    int total;
+    if (cmd == CmdIdentity) total = headLen + 1;
+    else if (cmd == CmdMeasControl) total = headLen + 10 + 1;
+    else if (idle) total = int(FIn.size());  // a frame of its own length ends with the idle line
+    else return;
+    if (FIn.size() < total) {
+      if (idle) {
+        log(QStringLiteral("dropped an incomplete frame of %1 bytes").arg(FIn.size()));
+        FIn.clear();
+      }
+      return;
+    }
+    const QByteArray frame = FIn.left(total);
+    const auto *b = reinterpret_cast<const uint8_t *>(frame.constData());
+    if (ByteUtils::Checksum(b, size_t(total - 1)) != b[total - 1]) {
+      log(QStringLiteral("bad checksum: %1").arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
+      FIn.remove(0, 1);
+      continue;
+    }
+    FIn.remove(0, total);
+    const QByteArray addr = frame.mid(1, addrLen);
+    const QByteArray expected =
+        cmd == CmdIdentity ? (FOpt.console ? QByteArray("\xF0\x00", 2) : QByteArray("\xF0\x00\x00\x00", 4))
+                           : addressBytes();
+    log(QStringLiteral("frame %1").arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
+    if (addr != expected) {
+      log(QStringLiteral("not addressed to this device"));
+      continue;
+    }
+    handleFrame(cmd, frame.mid(headLen, total - headLen - 1));
+  }
+}
+
+void TDeviceEmulator::handleFrame(uint8_t command, const QByteArray &data) {
+  if (FOpt.fault == TFault::Silent) return;
+  const auto *d = reinterpret_cast<const uint8_t *>(data.constData());
+  switch (command) {
+    case CmdIdentity: {
+      std::vector<uint8_t> a;
+      ByteUtils::PutU32BE(a, FOpt.serial);
+      if (FOpt.console) {
+        const char versions = char((FOpt.schemeVers << 4) | (FOpt.mainVers & 0x0F));
+        sendAnswer(answer(CmdIdentity, QByteArray(1, versions)));
+      } else {
+        sendAnswer(answer(CmdIdentity, QByteArray("\x00", 1) + char(FOpt.iapVers) + char(FOpt.schemeVers) +
+                                           char(FOpt.mainVers)));
+      }
+      return;
+    }
+    case CmdMeasControl: {
+      const uint8_t mode = d[0];
+      if (mode == 1) {
+        FPeriod = ByteUtils::GetU16LE(d + 6);
+        FPoints = ByteUtils::GetU16LE(d + 8);
+      }
+      sendAnswer(measAnswer(mode));
+      if (mode == 2) sendMeasurement();
+      return;
+    }
+    case CmdDeviceFunction: {
+      if (FOpt.fault == TFault::SilentFunc) return;
+      const auto r = FOpt.fixedFunc ? *FOpt.fixedFunc : FuncResult(data);
+      // byte 6 ResNos, byte 7 ResOrgan
+      sendAnswer(answer(CmdDeviceFunction, QByteArray(1, char(r.second)) + char(r.first)));
+      return;
+    }
+    default:
+      log(QStringLiteral("unknown command %1").arg(command));
+  }
+}
+
+void TDeviceEmulator::sendAnswer(const QByteArray &frame) {
+  if (FOpt.fault == TFault::Garbage) enqueue(garbage(), TSegmentKind::Garbage);
+  enqueue(frame, TSegmentKind::Answer);
+}
+
+void TDeviceEmulator::sendMeasurement() {
+  const TSignalArray samples = FSignals.Next();
+  const uint32_t number = ++FMeasCount;
+  if (!FOpt.recordDir.isEmpty()) {
+    const QString name = QDir(FOpt.recordDir).filePath(QStringLiteral("meas-%1.brt2").arg(number, 3, 10, QChar('0')));
+    try {
+      WriteMeasureFile(name.toStdString(), TSignalArrays{samples}, FPeriod);
+    } catch (const std::exception &e) {
+      std::fprintf(stderr, "emulator: cannot record %s: %s\n", name.toLocal8Bit().constData(), e.what());
+    }
+  }
+  QByteArray stream;
+  const int blockSize = 1 + (FOpt.console ? 2 : 4) + 1 + 4 + 2 * SamplesPerBlock + 1;
+  stream.reserve(BlockCount * blockSize);
+  for (int k = 0; k < BlockCount; ++k) {
+    std::vector<uint8_t> block;
+    block.reserve(size_t(blockSize));
+    block.push_back(FrameStart);
+    const QByteArray addr = addressBytes();
+    block.insert(block.end(), addr.begin(), addr.end());
+    block.push_back(CmdDataBlock);
+    ByteUtils::PutU32LE(block, uint32_t(k * SamplesPerBlock));
+    for (int i = 0; i < SamplesPerBlock; ++i) ByteUtils::PutU16LE(block, samples[size_t(k * SamplesPerBlock + i)]);
+    block.push_back(ByteUtils::Checksum(block));
+    stream.append(reinterpret_cast<const char *>(block.data()), int(block.size()));
+  }
+  if (FOpt.fault == TFault::Stall) stream.truncate(stream.size() / 2);
+  log(QStringLiteral("measurement %1: %2 bytes").arg(number).arg(stream.size()));
+  enqueue(stream, TSegmentKind::Data);
+}
+
+void TDeviceEmulator::enqueue(const QByteArray &bytes, TSegmentKind kind) {
+  if (bytes.isEmpty()) return;
+  FOut.push_back({bytes, kind});
+  if (FOut.size() == 1) pump();
+}
+
+void TDeviceEmulator::pump() {
+  while (!FOut.empty()) {
+    Segment &seg = FOut.front();
+    const qint64 now = FClock.elapsed();
+    if (FSegmentPos == 0) {
+      // A pause keeps data and garbage apart from the answers around them, so that each arrives on
+      // its own.
+      const bool gap = seg.kind != TSegmentKind::Answer || FLastKind != TSegmentKind::Answer;
+      if (gap && now < FLastWriteEnd + FOpt.gapMs) {
+        FPump.start(int(FLastWriteEnd + FOpt.gapMs - now));
+        return;
+      }
+      if (gap || FPacedBytes == 0) {
+        FPaceStart = now;
+        FPacedBytes = 0;
+      }
+    }
+    qint64 allowed = seg.bytes.size() - FSegmentPos;
+    if (FOpt.realtime) {
+      const qint64 budget = qint64(double(now - FPaceStart) * BytesPerMs) + 1 - FPacedBytes;
+      if (budget <= 0) {
+        FPump.start(5);
+        return;
+      }
+      allowed = std::min(allowed, budget);
+    }
+    const qint64 n = FPty.writeSome(seg.bytes.constData() + FSegmentPos, allowed);
+    if (n < 0) {
+      std::fprintf(stderr, "emulator: write failed, output dropped\n");
+      FOut.clear();
+      FSegmentPos = 0;
+      return;
+    }
+    if (n == 0) {
+      FPty.watchWritable();
+      return;
+    }
+    FSegmentPos += n;
+    FPacedBytes += n;
+    if (FSegmentPos == seg.bytes.size()) {
+      FLastKind = seg.kind;
+      FOut.pop_front();
+      FSegmentPos = 0;
+      FLastWriteEnd = FClock.elapsed();
+    }
+  }
+}

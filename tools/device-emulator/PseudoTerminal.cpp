@@ -1,0 +1,99 @@
+#include "tools/device-emulator/PseudoTerminal.h"
+
+#include <QSocketNotifier>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+TPseudoTerminal::TPseudoTerminal(QObject *parent) : QObject(parent) {}
+
+TPseudoTerminal::~TPseudoTerminal() {
+#if defined(Q_OS_UNIX)
+  delete FReadNotifier;
+  delete FWriteNotifier;
+  if (FSlaveKeep >= 0) ::close(FSlaveKeep);
+  if (FMaster >= 0) ::close(FMaster);
+#endif
+}
+
+bool TPseudoTerminal::open(QString &errorText) {
+#if defined(Q_OS_UNIX)
+  FMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0) {
+    errorText = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  const char *name = ::ptsname(FMaster);
+  if (!name) {
+    errorText = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  FSlavePath = QString::fromLocal8Bit(name);
+  FSlaveKeep = ::open(name, O_RDWR | O_NOCTTY);
+  if (FSlaveKeep < 0) {
+    errorText = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  termios t{};
+  if (::tcgetattr(FSlaveKeep, &t) == 0) {
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, B115200);
+    ::cfsetospeed(&t, B115200);
+    ::tcsetattr(FSlaveKeep, TCSANOW, &t);
+  }
+  ::fcntl(FMaster, F_SETFL, ::fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+  FReadNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Read);
+  connect(FReadNotifier, &QSocketNotifier::activated, this, [this] { readMaster(); });
+  FWriteNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Write);
+  FWriteNotifier->setEnabled(false);
+  connect(FWriteNotifier, &QSocketNotifier::activated, this, [this] {
+    FWriteNotifier->setEnabled(false);
+    emit writable();
+  });
+  return true;
+#else
+  errorText = QStringLiteral("pseudo-terminals are not available on this system");
+  return false;
+#endif
+}
+
+void TPseudoTerminal::readMaster() {
+#if defined(Q_OS_UNIX)
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(FMaster, buf, sizeof buf);
+    if (n > 0) {
+      emit received(QByteArray(buf, int(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: all read
+  }
+#endif
+}
+
+qint64 TPseudoTerminal::writeSome(const char *data, qint64 size) {
+#if defined(Q_OS_UNIX)
+  for (;;) {
+    const ssize_t n = ::write(FMaster, data, size_t(size));
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+  return -1;
+#endif
+}
+
+void TPseudoTerminal::watchWritable() {
+  if (FWriteNotifier) FWriteNotifier->setEnabled(true);
+}
