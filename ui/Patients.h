@@ -1,0 +1,139 @@
+// TfPatients: the users window, the program's main window (user buttons, the user page, the device).
+#pragma once
+
+#include "ui/PatientData.h"
+#include "ui/PatientList.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class TPribor;
+
+// The device's start request, posted to the active window (the users window answers it).
+constexpr QEvent::Type kStartRequestEvent = static_cast<QEvent::Type>(QEvent::User + 1024);
+
+// What the users window opens and which clock it reads; tests replace them.
+struct TPatientsHooks {
+  std::function<bool(TPatientData &, QWidget *)> EditPatient;
+  std::function<int(int patientId, int tests, QWidget *)> RunMeasuring;
+  std::function<void(const TPatientData &, bool afterSession, QWidget *)> ShowResults;
+  std::function<void(const TPatientData &, QWidget *)> ShowExport;
+  std::function<void(QWidget *)> RunImport;
+  std::function<void(QWidget *)> ShowAbout;
+  std::function<void(QWidget *)> ShowEngineering;
+  std::function<QDateTime()> Now;
+  TPatientsHooks();                          // the program's windows and the system clock
+};
+
+class TfPatients : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kClientWidth = 842;
+  static constexpr int kClientHeight = 502;
+  static constexpr int kButtonHeight = 54;
+  static constexpr int kButtonSpacing = 4;
+
+  // `device` is the program's device object (may be null: no device at all).
+  explicit TfPatients(TPribor *device, QWidget *parent = nullptr);
+  ~TfPatients() override;
+
+  // The window's start-up: opens the user list, finds the device and builds the buttons.
+  void Start();
+
+  // Hands the device's start request to the active window (the active modal window, or the
+  // users window when no window of the program is active).
+  static void DeliverStartRequest(TfPatients *patients);
+
+  TPatientsHooks &Hooks() { return FHooks; }
+  TPatientList &Patients() { return FPatients; }
+
+  bool IsUserPage() const;
+  bool Ready() const { return FReady; }
+  void SetReady(bool ready);
+
+  // The start page's buttons, top to bottom (user buttons, then add-buttons).
+  QList<QPushButton *> ListButtons() const;
+  // Clicks the user button of a user (the way the operator enters a profile).
+  bool ClickUserButton(int patientId);
+
+  // Runs the selection handler (after the user list opens and after every move).
+  void SelectionChanged();
+
+  QAction *actEnter = nullptr;
+  QAction *actAdd = nullptr;
+  QAction *actEdit = nullptr;
+  QAction *actDelete = nullptr;
+  QAction *actExchange = nullptr;
+  QAction *actMeasure = nullptr;
+  QAction *actAnalysis = nullptr;
+  QAction *actSettings = nullptr;
+  QAction *actAbout = nullptr;
+  QAction *actClose = nullptr;
+  QAction *actMidasClear = nullptr;
+  QAction *actShowMain = nullptr;
+  QAction *actProfileExit = nullptr;
+
+  QLabel *lName = nullptr;
+  QLabel *lBirthDay = nullptr;
+  QLabel *lSex = nullptr;
+  QLabel *lEmail = nullptr;
+  QWidget *pInstruction = nullptr;
+  QLabel *lNotice = nullptr;
+
+protected:
+  bool event(QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void CreateActions();
+  void CreateLayout();
+  QPushButton *BindButton(QAction *action, QWidget *parent);
+  void SetActionShown(QAction *action, bool shown);
+
+  void ConnectDevice();
+  void BuildList();
+  void ClearList(bool userButtonsToo);
+  QPushButton *NewUserButton(const TPatientRow &row);
+  QPushButton *NewAddButton();
+  void EnableFirstAddButton();
+  void ScrollListTo(bool last);
+
+  void EnterProfile(int patientId);
+  void ShowUserPage();
+  void FillUserPage();
+  void LeaveProfile();
+  void AddPatient();
+  void EditProfile();
+  void DeleteProfile();
+  void Exchange();
+  void Measure();
+  void Analysis();
+  void Settings();
+  void ShowMain();
+  bool ReopenAndLocate(int patientId);
+  QString ExportFolder(const QString &name, int patientId) const;
+  QDateTime Now() const;
+
+  TPribor *FDevice = nullptr;
+  TPatientList FPatients;
+  TPatientsHooks FHooks;
+  bool FReady = true;
+  bool FAfterSession = false;
+  QList<QPushButton *> FButtons;
+  QStackedWidget *FPages = nullptr;
+  QWidget *FStartPage = nullptr;
+  QWidget *FUserPage = nullptr;
+  QScrollArea *FScroll = nullptr;
+  QVBoxLayout *FListLayout = nullptr;
+  QWidget *FEmailRow = nullptr;
+  QList<QPair<QAction *, QPushButton *>> FBound;
+};
