@@ -1,0 +1,542 @@
+// The users window on a real temporary database, with the scripted dialogs and, where a test
+// needs a connected device, the device emulator on a pseudo-terminal.
+#include "common/AppPaths.h"
+#include "common/PasswordHash.h"
+#include "common/ScriptedDialogService.h"
+#include "common/SxSettings.h"
+#include "device/MiPribor.h"
+#include "device/QtSerialPriborPort.h"
+#include "store/DBMain.h"
+#include "store/DbCreate.h"
+#include "store/DbSettings.h"
+#include "store/ExportFolders.h"
+#include "ui/AddPatient.h"
+#include "ui/Patients.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0));
+
+// One database made from the schema per run; every test works on its own copy.
+QString TemplateDatabase() {
+  static QTemporaryDir dir;
+  static QString path;
+  if (path.isEmpty()) {
+    path = dir.filePath(QStringLiteral("template.fdb"));
+    CreateSarvoDatabase(path, TDbSettings::kDefaultUser, QString());
+  }
+  return path;
+}
+
+struct TUser {
+  QString name;
+  QString password;           // clear text; stored as a hash
+  QDateTime lastMeas = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+  int tests = 0;              // results of NUM 1 each
+  QString email;
+};
+
+class PatientsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    SetAppDirForTesting(FDir.path());
+    SetExportRootForTesting(FDir.filePath(QStringLiteral("docs")));
+    QDir(FDir.path()).mkpath(QStringLiteral("Data"));
+    FDbPath = QDir(DataDir()).filePath(QStringLiteral("Data.fdb"));
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), FDbPath));
+    TDbSettings settings;
+    settings.Path = FDbPath;
+    settings.Password.clear();
+    ASSERT_TRUE(FDm.Start(settings));
+    fdmMain = &FDm;
+    FDialogs.onUnexpected = [](const QString &what) {
+      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+    };
+  }
+
+  void TearDown() override {
+    FWindow.reset();
+    fdmMain = nullptr;
+    if (FEmulator.state() != QProcess::NotRunning) {
+      FEmulator.terminate();
+      if (!FEmulator.waitForFinished(3000)) FEmulator.kill();
+    }
+    SetExportRootForTesting(QString());
+    SetAppDirForTesting(QString());
+    EXPECT_TRUE(FDialogs.allAnswersUsed());
+  }
+
+  int AddUser(const TUser &user) {
+    const qint64 id = FDm.NextKey(QStringLiteral("GEN_PATIENTS_ID"));
+    FDm.Post(DataSets::qPatient.insert,
+             {{QStringLiteral("ID_PATIENT"), id},
+              {QStringLiteral("PATIENT_NAME"), user.name},
+              {QStringLiteral("BIRTH_DAY"), QDate(1980, 2, 3)},
+              {QStringLiteral("SEX"), 1},
+              {QStringLiteral("LAST_MEAS"), user.lastMeas},
+              {QStringLiteral("RECEIVER_EMAIL"), user.email},
+              {QStringLiteral("PASS"),
+               user.password.isEmpty() ? QString() : PasswordHash::Hash(user.password, 1000)}});
+    for (int i = 0; i < user.tests; ++i) AddResult(int(id));
+    return int(id);
+  }
+
+  void AddResult(int id) {
+    FDm.Post(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM) "
+                            "values (0, :ID_PATIENT, :DT_CREATE, 1)"),
+             {{QStringLiteral("ID_PATIENT"), id}, {QStringLiteral("DT_CREATE"), kNow.addDays(-3)}});
+  }
+
+  int CountRows(const QString &sql, int id) {
+    return FDm.Open(sql, {{QStringLiteral("ID"), id}}).Value(0, QStringLiteral("N")).toInt();
+  }
+  int Users(int id) {
+    return CountRows(QStringLiteral("select count(*) N from PATIENTS where ID_PATIENT=:ID"), id);
+  }
+  int Results(int id) {
+    return CountRows(QStringLiteral("select count(*) N from MEASURES where ID_PATIENT=:ID"), id);
+  }
+
+  // Starts the device emulator and remembers its port in Data/sx.dat.
+  void StartEmulator() {
+    FEmulator.setProgram(QStringLiteral(SARVO_BINARY_DIR "/sarvo-device-emulator"));
+    FEmulator.start();
+    ASSERT_TRUE(FEmulator.waitForStarted(5000));
+    ASSERT_TRUE(FEmulator.waitForReadyRead(5000));
+    FPort = QString::fromLocal8Bit(FEmulator.readLine()).trimmed();
+    ASSERT_FALSE(FPort.isEmpty());
+    TSxSettings sx;
+    sx.port = FPort;
+    ASSERT_TRUE(sx.Save(SxSettingsPath()));
+  }
+
+  // The window as the program makes it; the device finds no ports beyond the remembered one.
+  TfPatients &MakeWindow() {
+    FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
+                                        [] { return QStringList(); });
+    FWindow = std::make_unique<TfPatients>(FDevice.get());
+    TPatientsHooks &hooks = FWindow->Hooks();
+    hooks.Now = [this] { return FClock; };
+    hooks.RunMeasuring = [this](int id, int tests, QWidget *) {
+      FMeasured.append(id);
+      EXPECT_EQ(tests, 3);
+      if (FMeasuringResult == 1) AddResult(id);
+      return FMeasuringResult;
+    };
+    hooks.ShowResults = [this](const TPatientData &data, bool afterSession, QWidget *) {
+      FResults.append({data.Id, afterSession});
+    };
+    FWindow->Start();
+    FWindow->show();
+    return *FWindow;
+  }
+
+  QList<QPushButton *> UserButtons() {
+    QList<QPushButton *> out;
+    for (QPushButton *b : FWindow->ListButtons())
+      if (b->property("patientId").toInt() != 0) out.append(b);
+    return out;
+  }
+  QList<QPushButton *> AddButtons() {
+    QList<QPushButton *> out;
+    for (QPushButton *b : FWindow->ListButtons())
+      if (b->property("patientId").toInt() == 0) out.append(b);
+    return out;
+  }
+
+  QTemporaryDir FDir;
+  QString FDbPath;
+  TfdmMain FDm;
+  TScriptedDialogService FDialogs;
+  std::unique_ptr<TPribor> FDevice;
+  std::unique_ptr<TfPatients> FWindow;
+  QProcess FEmulator;
+  QString FPort;
+  QDateTime FClock = kNow;
+  int FMeasuringResult = 2;
+  QList<int> FMeasured;
+  QList<QPair<int, bool>> FResults;
+};
+
+// Works the modal editor that `action` opens.
+void WithEditor(const std::function<void()> &action, const std::function<void(TfAddPatient &)> &work) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<TfAddPatient *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = true;
+    work(*dialog);
+  });
+  action();
+  EXPECT_TRUE(seen) << "the editor was not shown";
+}
+
+TEST_F(PatientsTest, ButtonListHasUserButtonsThenAddButtonsOnlyTheFirstEnabled) {
+  const struct { int users, addButtons; } cases[] = {{0, 7}, {2, 5}, {7, 1}};
+  int made = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.users);
+    while (made < c.users) AddUser({QStringLiteral("Пользователь %1").arg(++made)});
+    TfPatients &w = MakeWindow();
+    ASSERT_EQ(UserButtons().size(), c.users);
+    ASSERT_EQ(AddButtons().size(), c.addButtons);
+    EXPECT_EQ(w.ListButtons().size(), std::max(7, c.users + 1));
+    for (int i = 0; i < c.users; ++i) {
+      EXPECT_EQ(UserButtons()[i]->text(), QStringLiteral("Пользователь %1").arg(i + 1));
+      EXPECT_EQ(UserButtons()[i]->toolTip(), QStringLiteral("Войти в профиль"));
+      EXPECT_EQ(UserButtons()[i]->height(), TfPatients::kButtonHeight);
+    }
+    for (int i = 0; i < AddButtons().size(); ++i) {
+      EXPECT_EQ(AddButtons()[i]->text(), QStringLiteral("Добавить пользователя"));
+      EXPECT_EQ(AddButtons()[i]->toolTip(), QStringLiteral("Добавить нового пользователя"));
+      EXPECT_EQ(AddButtons()[i]->isEnabled(), i == 0);
+    }
+    EXPECT_EQ(w.actEdit->isEnabled(), c.users > 0);
+    EXPECT_EQ(w.actDelete->isEnabled(), c.users > 0);
+    EXPECT_EQ(w.actExchange->text(), QStringLiteral("Импорт\r\nданных"));
+    EXPECT_TRUE(w.actExchange->isEnabled());
+  }
+}
+
+TEST_F(PatientsTest, WindowActionsCarryTheirCaptionsHintsAndShortcuts) {
+  TfPatients &w = MakeWindow();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("SARVO. Пользователи"));
+  EXPECT_EQ(w.size(), QSize(842, 502));
+  const struct { QAction *action; const char *caption, *hint; QList<QKeySequence> keys; } cases[] = {
+      {w.actAdd, "Добавить пользователя", "Добавить нового пользователя",
+       {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}},
+      {w.actEdit, "Изменить профиль", "Изменить данные профиля пользователя",
+       {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::Key_F2)}},
+      {w.actDelete, "Удалить профиль", "Удалить профиль пользователя", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+      {w.actExchange, "Импорт\r\nданных", "Импорт/Экспорт данных тестов", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {w.actMeasure, "Тестирование", "Провести тестирование", {QKeySequence(Qt::CTRL | Qt::Key_M)}},
+      {w.actAnalysis, "Анализ тестов", "Анализ тестов", {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+      {w.actSettings, "Настройки", "", {QKeySequence(Qt::Key_F12)}},
+      {w.actAbout, "О программе", "О программе", {QKeySequence(Qt::Key_F1)}},
+      {w.actClose, "Выход", "Выйти из программы", {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+      {w.actMidasClear, "", "", {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_M)}},
+      {w.actShowMain, "", "", {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F11)}},
+      {w.actProfileExit, "Выход из профиля", "Выход из текущего пофиля", {QKeySequence(Qt::Key_Escape)}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.action->objectName().toStdString());
+    EXPECT_EQ(c.action->text(), QString::fromUtf8(c.caption));
+    if (*c.hint) EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(c.action->shortcuts(), c.keys);
+  }
+  EXPECT_EQ(w.actEnter->toolTip(), QStringLiteral("Войти в программу"));
+}
+
+TEST_F(PatientsTest, WithoutDeviceTheNoticeShowsAndTestingIsDisabled) {
+  AddUser({QStringLiteral("Анна")});
+  // no Data/sx.dat: the window creates it and searches all the same
+  TfPatients &w = MakeWindow();
+  EXPECT_FALSE(w.Ready());
+  EXPECT_TRUE(w.lNotice->isVisible());
+  EXPECT_FALSE(w.pInstruction->isVisible());
+  EXPECT_EQ(w.lNotice->text(), QStringLiteral("Выйдите из программы. (Пере-) Подключите прибор.\n"
+                                              "Зайдите в программу. Начните тестирование."));
+  EXPECT_FALSE(w.actMeasure->isEnabled());
+  EXPECT_TRUE(QFile::exists(SxSettingsPath()));
+  // the start request does nothing without a device, on either page
+  ASSERT_TRUE(w.ClickUserButton(UserButtons()[0]->property("patientId").toInt()));
+  ASSERT_TRUE(w.IsUserPage());
+  QApplication::sendEvent(&w, new QEvent(kStartRequestEvent));
+  EXPECT_TRUE(FMeasured.isEmpty());
+}
+
+TEST_F(PatientsTest, EnteringAProfileWithAndWithoutPassword) {
+  const int open = AddUser({QStringLiteral("Открытый"), QString(), {}, 0, QString()});
+  const int locked = AddUser({QStringLiteral("Закрытый"), QStringLiteral("secret"), {}, 2,
+                              QStringLiteral("z@example.ru")});
+  TfPatients &w = MakeWindow();
+
+  // one click enters an open profile; the e-mail row is hidden without an address
+  ASSERT_TRUE(w.ClickUserButton(open));
+  ASSERT_TRUE(w.IsUserPage());
+  EXPECT_EQ(w.lName->text(), QStringLiteral("Открытый"));
+  EXPECT_EQ(w.lSex->text(), QStringLiteral("Мужчина"));
+  EXPECT_FALSE(w.lEmail->isVisible());
+  EXPECT_EQ(w.actExchange->text(), QStringLiteral("Экспорт\r\nданных"));
+  EXPECT_FALSE(w.actExchange->isEnabled());  // no tests to export
+  EXPECT_FALSE(w.actAnalysis->isEnabled());
+  EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("bProfileExit"))->isVisible());
+  w.actProfileExit->trigger();
+  EXPECT_FALSE(w.IsUserPage());
+  EXPECT_EQ(w.actExchange->text(), QStringLiteral("Импорт\r\nданных"));
+  EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("bProfileExit"))->isVisible());
+  EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("bEdit"))->isVisible());
+  EXPECT_TRUE(FDialogs.records().isEmpty());
+
+  // cancelling the prompt keeps the start page, silently
+  FDialogs.cancelInput();
+  ASSERT_TRUE(w.ClickUserButton(locked));
+  EXPECT_FALSE(w.IsUserPage());
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_TRUE(FDialogs.last().isInput);
+  EXPECT_EQ(FDialogs.last().input.caption, QStringLiteral("Ввод пароля"));
+  EXPECT_EQ(FDialogs.last().input.prompt, QStringLiteral("Введите пароль для входа"));
+  EXPECT_EQ(FDialogs.last().input.passwordChar, QLatin1Char('*'));
+
+  // a wrong password is reported and keeps the start page
+  FDialogs.clear();
+  FDialogs.answerInput(QStringLiteral("Secret"));
+  FDialogs.answer(mrOk);
+  ASSERT_TRUE(w.ClickUserButton(locked));
+  EXPECT_FALSE(w.IsUserPage());
+  ASSERT_EQ(FDialogs.records().size(), 2);
+  EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Информация"));
+  EXPECT_EQ(FDialogs.last().message.text, QStringLiteral("Неверный пароль."));
+
+  // the right one enters
+  FDialogs.clear();
+  FDialogs.answerInput(QStringLiteral("secret"));
+  ASSERT_TRUE(w.ClickUserButton(locked));
+  ASSERT_TRUE(w.IsUserPage());
+  EXPECT_EQ(w.lName->text(), QStringLiteral("Закрытый"));
+  EXPECT_EQ(w.lEmail->text(), QStringLiteral("z@example.ru"));
+  EXPECT_TRUE(w.lEmail->isVisible());
+  EXPECT_TRUE(w.actExchange->isEnabled());
+  EXPECT_TRUE(w.actAnalysis->isEnabled());
+  // Esc leaves the profile
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_FALSE(w.IsUserPage());
+}
+
+TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
+  for (int i = 1; i <= 6; ++i) AddUser({QStringLiteral("Пользователь %1").arg(i)});
+  TfPatients &w = MakeWindow();
+  ASSERT_EQ(AddButtons().size(), 1);
+  WithEditor([&] { AddButtons()[0]->click(); }, [](TfAddPatient &d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление нового пользователя"));
+    d.eName->setText(QStringLiteral("Новый"));
+    d.dtBirthDate->setDate(QDate(1991, 7, 8));
+    d.cbSex->setCurrentIndex(0);
+    d.eEmail->setText(QStringLiteral("n@example.ru"));
+    d.cbPassword->click();
+    QTest::keyClicks(d.ePassword1, QStringLiteral("pw"));
+    QTest::keyClicks(d.ePassword2, QStringLiteral("pw"));
+    d.bbOk->click();
+  });
+  // the first add-button became the new user's button and a new add-button follows it
+  ASSERT_EQ(UserButtons().size(), 7);
+  ASSERT_EQ(AddButtons().size(), 1);
+  EXPECT_TRUE(AddButtons()[0]->isEnabled());
+  EXPECT_EQ(UserButtons()[6]->text(), QStringLiteral("Новый"));
+  const int id = UserButtons()[6]->property("patientId").toInt();
+  const TDbRows row = FDm.Open(QStringLiteral("select * from PATIENTS where ID_PATIENT=:ID"),
+                               {{QStringLiteral("ID"), id}});
+  ASSERT_EQ(row.RowCount(), 1);
+  EXPECT_EQ(row.Value(0, QStringLiteral("PATIENT_NAME")).toString(), QStringLiteral("Новый"));
+  EXPECT_EQ(row.Value(0, QStringLiteral("BIRTH_DAY")).toDate(), QDate(1991, 7, 8));
+  EXPECT_EQ(row.Value(0, QStringLiteral("SEX")).toInt(), 0);
+  EXPECT_EQ(row.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString(), QStringLiteral("n@example.ru"));
+  EXPECT_EQ(row.Value(0, QStringLiteral("LAST_MEAS")).toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  const QString pass = row.Value(0, QStringLiteral("PASS")).toString();
+  EXPECT_TRUE(PasswordHash::IsHash(pass));
+  EXPECT_TRUE(PasswordHash::Verify(QStringLiteral("pw"), pass));
+  EXPECT_EQ(w.Patients().Current()->Data.Id, id);
+
+  // the Insert shortcut adds as well; a cancelled editor stores nothing
+  WithEditor([&] { QTest::keyClick(&w, Qt::Key_Insert); }, [](TfAddPatient &d) { d.bbCancel->click(); });
+  EXPECT_EQ(UserButtons().size(), 7);
+}
+
+TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
+  const int id = AddUser({QStringLiteral("Старое Имя"), QStringLiteral("pw"), {}, 1});
+  const QString oldFolder = ExportFolder(QStringLiteral("Старое Имя"), id);
+  ASSERT_TRUE(QDir().mkpath(oldFolder));
+  QFile file(oldFolder + QStringLiteral("results.sxp"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+  file.close();
+  TfPatients &w = MakeWindow();
+  FDialogs.answerInput(QStringLiteral("pw"));
+  ASSERT_TRUE(w.ClickUserButton(id));
+  ASSERT_TRUE(w.IsUserPage());
+  WithEditor([&] { w.actEdit->trigger(); }, [](TfAddPatient &d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение данных о пользователе"));
+    EXPECT_TRUE(d.cbPassword->isChecked());
+    d.eName->setText(QStringLiteral("Новое: Имя?"));
+    d.bbOk->click();
+  });
+  EXPECT_TRUE(w.IsUserPage());
+  EXPECT_EQ(w.lName->text(), QStringLiteral("Новое: Имя?"));
+  EXPECT_EQ(UserButtons()[0]->text(), QStringLiteral("Новое: Имя?"));
+  const QString newFolder = ExportFolder(QStringLiteral("Новое: Имя?"), id);
+  EXPECT_TRUE(newFolder.endsWith(QStringLiteral("/Новое Имя/")));
+  EXPECT_FALSE(QDir(oldFolder).exists());
+  EXPECT_TRUE(QFile::exists(newFolder + QStringLiteral("results.sxp")));
+  const QString pass = FDm.Open(QStringLiteral("select PASS from PATIENTS where ID_PATIENT=:ID"),
+                                {{QStringLiteral("ID"), id}}).Value(0, QStringLiteral("PASS")).toString();
+  EXPECT_TRUE(PasswordHash::Verify(QStringLiteral("pw"), pass));
+  // editing without a name change leaves the folder where it is
+  WithEditor([&] { QTest::keyClick(&w, Qt::Key_F2); }, [](TfAddPatient &d) { d.bbOk->click(); });
+  EXPECT_TRUE(QFile::exists(newFolder + QStringLiteral("results.sxp")));
+}
+
+TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles) {
+  struct Case {
+    const char *what;
+    uint8_t answer;
+    bool userGone, folderGone;
+  } cases[] = {
+      {"cancel", mrCancel, false, false},
+      {"closed dialog", mrNone, false, false},
+      {"only from the database", mrYes, true, false},
+      {"with the export files", mrNo, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int keep = AddUser({QStringLiteral("Другой")});
+    const int id = AddUser({QStringLiteral("Удаляемый %1").arg(c.what), QString(), {}, 2});
+    const QString folder = ExportFolder(QStringLiteral("Удаляемый %1").arg(c.what), id);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"a.sxp", "b.sxp"}) {
+      QFile f(folder + QString::fromLatin1(name));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TfPatients &w = MakeWindow();
+    ASSERT_TRUE(w.ClickUserButton(id));
+    FDialogs.clear();
+    FDialogs.answer(c.answer);
+    w.actDelete->trigger();
+    ASSERT_EQ(FDialogs.records().size(), 1);
+    const auto &q = FDialogs.last().message;
+    EXPECT_EQ(q.caption, QStringLiteral("Вопрос"));
+    EXPECT_EQ(q.dlgType, mtConfirmation);
+    EXPECT_EQ(q.text, QStringLiteral("Вы действительно хотите удалить данного пользователя и все его тестирования?"));
+    EXPECT_EQ(q.captions, QStringList({QStringLiteral("Удалить только из базы"),
+                                       QStringLiteral("Удалить вместе с файлами экспорта"),
+                                       QStringLiteral("&Отмена")}));
+    EXPECT_EQ(Users(id), c.userGone ? 0 : 1);
+    EXPECT_EQ(Results(id), c.userGone ? 0 : 2);
+    EXPECT_EQ(Users(keep), 1);
+    EXPECT_EQ(QDir(folder).exists(), !c.folderGone);
+    EXPECT_EQ(w.IsUserPage(), !c.userGone);
+    bool listed = false;
+    for (QPushButton *b : UserButtons()) listed |= b->property("patientId").toInt() == id;
+    EXPECT_EQ(listed, !c.userGone);
+    EXPECT_EQ(AddButtons().size(), std::max(1, 7 - int(UserButtons().size())));
+    FWindow.reset();
+    FDm.Post(QStringLiteral("delete from PATIENTS"));
+  }
+}
+
+TEST_F(PatientsTest, FatigueRuleFirstTestInformationAndSessionOutcomes) {
+  StartEmulator();
+  const int fresh = AddUser({QStringLiteral("Новичок")});
+  const int tired = AddUser({QStringLiteral("Уставший"), QString(), kNow.addSecs(-(19 * 60 + 59)), 1});
+  const int rested = AddUser({QStringLiteral("Отдохнувший"), QString(), kNow.addSecs(-20 * 60), 1});
+  const int future = AddUser({QStringLiteral("Из будущего"), QString(), kNow.addSecs(10 * 60), 1});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.Ready()) << "the emulator on " << FPort.toStdString() << " was not found";
+  EXPECT_TRUE(w.pInstruction->isVisible());
+  EXPECT_FALSE(w.lNotice->isVisible());
+
+  const QString fatigue = QStringLiteral(
+      "ВНИМАНИЕ! \r\nНеобходимо отложить тестирование на 20 минут, поскольку наблюдается УСТАЛОСТЬ "
+      "тестируемой точки.\r\nПолученные данные будут некорректны.");
+  for (int id : {tired, future}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(w.ClickUserButton(id));
+    FDialogs.clear();
+    FDialogs.answer(mrOk);
+    w.actMeasure->trigger();
+    ASSERT_EQ(FDialogs.records().size(), 1);
+    EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(FDialogs.last().message.dlgType, mtWarning);
+    EXPECT_EQ(FDialogs.last().message.text, fatigue);
+    EXPECT_TRUE(FMeasured.isEmpty());
+    w.actProfileExit->trigger();
+  }
+
+  // 20 minutes after the last test the session runs; a finished one opens the analysis
+  ASSERT_TRUE(w.ClickUserButton(rested));
+  FDialogs.clear();
+  FMeasuringResult = 1;
+  FDialogs.answer(mrOk);
+  w.actMeasure->trigger();
+  EXPECT_EQ(FMeasured, QList<int>({rested}));
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.text,
+            QStringLiteral("Тестирование закончено. Необходимо снять прибор с руки."));
+  EXPECT_EQ(FResults, (QList<QPair<int, bool>>{{rested, true}}));
+  // Анализ тестов afterwards is not "after the session"
+  w.actAnalysis->trigger();
+  EXPECT_EQ(FResults.last(), qMakePair(rested, false));
+  w.actProfileExit->trigger();
+
+  // a user never tested gets the first-test information; a lost link makes the window not ready
+  ASSERT_TRUE(w.ClickUserButton(fresh));
+  FDialogs.clear();
+  FMeasured.clear();
+  FMeasuringResult = 3;
+  FDialogs.answer(mrOk);
+  w.actMeasure->trigger();
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Информация"));
+  EXPECT_TRUE(FDialogs.last().message.text.startsWith(
+      QStringLiteral("Для увеличения достоверности результатов будет проведено 3 теста.")));
+  EXPECT_EQ(FMeasured, QList<int>({fresh}));
+  EXPECT_FALSE(w.Ready());
+  EXPECT_FALSE(w.actMeasure->isEnabled());
+  EXPECT_TRUE(w.lNotice->isVisible());
+}
+
+TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
+  StartEmulator();
+  const int id = AddUser({QStringLiteral("Пользователь"), QString(), {}, 1});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.Ready());
+  QObject::connect(FDevice.get(), &TPribor::startRequested, &w,
+                   [&w] { TfPatients::DeliverStartRequest(&w); });
+  auto press = [&] {
+    ::kill(FEmulator.processId(), SIGUSR1);  // the emulator's start button
+    QTest::qWait(600);
+  };
+  press();
+  EXPECT_TRUE(FMeasured.isEmpty());
+  EXPECT_TRUE(FDialogs.records().isEmpty());
+  ASSERT_TRUE(w.ClickUserButton(id));
+  press();
+  EXPECT_EQ(FMeasured, QList<int>({id}));
+}
+
+TEST_F(PatientsTest, RememberedPortIsWrittenBackWhenTheDeviceAnswersElsewhere) {
+  StartEmulator();
+  // the remembered port is stale; the device answers on the port the system lists
+  TSxSettings sx;
+  sx.port = FDir.filePath(QStringLiteral("no-such-port"));
+  sx.coridorNorm = QStringLiteral("9");
+  ASSERT_TRUE(sx.Save(SxSettingsPath()));
+  FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
+                                      [this] { return QStringList({FPort}); });
+  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  FWindow->Start();
+  EXPECT_TRUE(FWindow->Ready());
+  TSxSettings read;
+  ASSERT_TRUE(read.Load(SxSettingsPath()));
+  EXPECT_EQ(read.port, FDevice->GetComPort());
+  EXPECT_EQ(read.coridorNorm, QStringLiteral("9"));  // the other settings stay
+}
+
+}  // namespace
