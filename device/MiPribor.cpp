@@ -1,5 +1,6 @@
 #include "device/MiPribor.h"
 
+#include "common/Delay.h"
 #include "common/DialogService.h"
 #include "device/ByteUtils.h"
 #include "device/PortSetupDialog.h"
@@ -76,7 +77,7 @@ bool TPribor::Connected() const { return ComPort && ComPort->isOpen(); }
 
 void TPribor::StopMeasing() {
   measing = false;
-  emit stateChanged();
+  Q_EMIT stateChanged();
 }
 
 void TPribor::SendCommand(uint8_t command, const std::vector<uint8_t> &data) {
@@ -100,7 +101,7 @@ void TPribor::ComPortRxChar() {
   } catch (...) {
     // The chunk is lost; the link goes on.
   }
-  emit stateChanged();
+  Q_EMIT stateChanged();
 }
 
 void TPribor::ParseAnswer(int count) {
@@ -131,7 +132,7 @@ void TPribor::ParseAnswer(int count) {
           FDiscardingData = false;
         }
       } else if (a.status == StatusStartRequest) {
-        emit startRequested();
+        Q_EMIT startRequested();
       }
       break;
     case TAnswerKind::DeviceFunction:
@@ -150,7 +151,7 @@ void TPribor::ParseAnswer(int count) {
         }
         break;
       }
-      if (size_t(count) > ProgressChunk) emit measProgress();
+      if (size_t(count) > ProgressChunk) Q_EMIT measProgress();
       measData.insert(measData.end(), COM_RX_buffer.begin(), COM_RX_buffer.begin() + count);
       currentMeasByte += count;
       // The end is looked at after a whole chunk only: a chunk that jumps past it ends nothing.
@@ -193,8 +194,7 @@ std::vector<uint8_t> TPribor::Meas(int32_t points, int32_t period) {
   };
   try {
     SendCommand(CmdMeasControl, MeasControlData(ModeWriteParams, period, points));
-    const qint64 pauseEnd = Tick() + ParamsDelayMs;
-    WaitUntil([] { return false; }, [&] { return Tick() >= pauseEnd; });
+    Delay(ParamsDelayMs);
     measing = true;
     SendCommand(CmdMeasControl, MeasControlData(ModeStart, period, points));
   } catch (...) {
@@ -248,8 +248,7 @@ bool TPribor::ProbePort(const QString &name) {
   } catch (...) {
     return false;
   }
-  const qint64 end = Tick() + ProbeDelayMs;
-  WaitUntil([] { return false; }, [&] { return Tick() >= end; });
+  Delay(ProbeDelayMs);
   return FSN != 0 && Connected();
 }
 

@@ -83,7 +83,7 @@ public:
   // The name ProbePort opens: the given name up to its first blank.
   static QString CutPortName(const QString &name);
 
-signals:
+Q_SIGNALS:
   // The device asks for a test (its start button; status 5). The window layer hands it to the active
   // window.
   void startRequested();

@@ -54,7 +54,7 @@ bool TPseudoTerminal::open(QString &errorText) {
   FWriteNotifier->setEnabled(false);
   connect(FWriteNotifier, &QSocketNotifier::activated, this, [this] {
     FWriteNotifier->setEnabled(false);
-    emit writable();
+    Q_EMIT writable();
   });
   return true;
 #else
@@ -69,7 +69,7 @@ void TPseudoTerminal::readMaster() {
   for (;;) {
     const ssize_t n = ::read(FMaster, buf, sizeof buf);
     if (n > 0) {
-      emit received(QByteArray(buf, int(n)));
+      Q_EMIT received(QByteArray(buf, int(n)));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -22,7 +22,7 @@ public:
   // Calls back (writable signal) once the master end accepts bytes again.
   void watchWritable();
 
-signals:
+Q_SIGNALS:
   void received(const QByteArray &bytes);
   void writable();
 

@@ -1,0 +1,318 @@
+// TPribor over the in-process port: answers, the measurement's state, waits and the port search.
+#include "common/ScriptedDialogService.h"
+#include "device/MiPribor.h"
+#include "device/PriborProtocol.h"
+#include "tests/device/FakePriborPort.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace PriborProtocol;
+
+namespace {
+
+QByteArray B(std::initializer_list<int> bytes) {
+  QByteArray b;
+  for (int v : bytes) b.append(char(v));
+  return b;
+}
+QByteArray Identity(int length = 11) {
+  QByteArray a = B({0x5A, 0x21, 0x00, 0x30, 0x39, 0x01, 0x00, 0x03, 0x02, 0x07, 0x00});
+  a.resize(length, 0);
+  return a;
+}
+QByteArray Status(int status, int length = 17) {
+  QByteArray a = B({0x5A, 0x21, 0x00, 0x30, 0x39, 0x11, status, 0, 0, 0, 0, 0, 0xF6, 0x05, 0, 0, 0});
+  a.resize(length, 0);
+  return a;
+}
+QByteArray FuncAnswer(int resNos, int resOrgan) { return B({0x5A, 0x21, 0x00, 0x30, 0x39, 0x13, resNos, resOrgan, 0}); }
+uint8_t Command(const QByteArray &frame) { return uint8_t(frame.at(5)); }
+// Data chunks of the given sizes (byte 5 of each is the given value, to look like an answer).
+QList<QByteArray> DataChunks(const QList<int> &sizes, int byte5 = 0x12) {
+  QList<QByteArray> out;
+  for (int n : sizes) {
+    QByteArray c(n, char(0x40));
+    if (n > 5) c[5] = char(byte5);
+    out << c;
+  }
+  return out;
+}
+
+struct Fixture {
+  TFakePriborPort *port = nullptr;  // owned by the link
+  QStringList systemPorts;
+  std::unique_ptr<TPribor> pribor;
+  TScriptedDialogService dialogs;
+  Fixture() {
+    dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+    pribor = std::make_unique<TPribor>(
+        [this] {
+          auto p = std::make_unique<TFakePriborPort>();
+          port = p.get();
+          return p;
+        },
+        [this] { return systemPorts; });
+  }
+  // A device that identifies itself and answers a measurement with the given chunks after status 2.
+  void measuringDevice(const QList<QByteArray> &afterStart, const QByteArray &startAnswer = Status(2)) {
+    port->device = [=](const QByteArray &frame) -> QList<QByteArray> {
+      if (Command(frame) == 1) return {Identity()};
+      if (Command(frame) == 17 && frame.at(6) == 1) return {Status(1)};
+      if (Command(frame) == 17 && frame.at(6) == 2) return QList<QByteArray>{startAnswer} + afterStart;
+      return {};
+    };
+  }
+};
+
+QList<int> WholeStream() {
+  QList<int> sizes;
+  for (int i = 0; i < 32; ++i) sizes << 4000;
+  sizes << int(MeasDataBytes) - 32 * 4000;
+  return sizes;
+}
+
+}  // namespace
+
+TEST(Pribor, IdentityAnswerOf11BytesSetsEveryField) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  ASSERT_TRUE(f.pribor->Connected());
+  EXPECT_EQ(f.port->written.value(0), B({0x5A, 0xF0, 0, 0, 0, 0x01, 0x4B}));
+  f.port->deliver(Identity(10));
+  EXPECT_EQ(f.pribor->SN(), 0u);
+  f.port->deliver(Identity(11));
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+  EXPECT_EQ(f.pribor->SN(), 0x01003039u);
+  EXPECT_EQ(f.pribor->Id(), 2);
+  EXPECT_EQ(f.pribor->IAPVers(), 3);
+  EXPECT_EQ(f.pribor->SchemeVers(), 2);
+  EXPECT_EQ(f.pribor->MainVers(), 7);
+  EXPECT_EQ(f.pribor->GetComPort(), "ttyX");
+}
+
+TEST(Pribor, InitRaisesWhenThePortCannotBeOpened) {
+  Fixture f;
+  f.pribor->Init("ttyA");
+  f.port->refused << "ttyB";
+  EXPECT_THROW(f.pribor->Init("ttyB"), EPriborPortError);
+  EXPECT_FALSE(f.pribor->Connected());
+}
+
+TEST(Pribor, WholeMeasurementInChunks) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.measuringDevice(DataChunks(WholeStream()));
+  QSignalSpy progress(f.pribor.get(), &TPribor::measProgress);
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_TRUE(f.pribor->MeasResult());
+  EXPECT_EQ(data.size(), MeasDataBytes);
+  EXPECT_EQ(progress.count(), 33);  // every chunk is above 1024 bytes
+  EXPECT_FALSE(f.pribor->Measing());
+  // Mode 1, then mode 2, both addressed to the identified serial.
+  ASSERT_EQ(f.port->written.size(), 3);
+  EXPECT_EQ(f.port->written[1].mid(1, 4), B({0x21, 0x00, 0x30, 0x39}));
+  EXPECT_EQ(f.port->written[1].at(6), 1);
+  EXPECT_EQ(f.port->written[2].at(6), 2);
+}
+
+TEST(Pribor, DataChunksThatLookLikeAnswersStayData) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  // Every chunk of the stream has byte 5 = 1 (identity), then 19 and 17 with status 5 at byte 6.
+  QList<QByteArray> chunks = DataChunks({20000, 20000, 20000}, 1);
+  chunks += DataChunks({20000, 20000}, 19);
+  QByteArray start(int(MeasDataBytes) - 100000, char(5));
+  start[5] = char(17);
+  chunks << start;
+  f.measuringDevice(chunks);
+  QSignalSpy startSpy(f.pribor.get(), &TPribor::startRequested);
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_TRUE(f.pribor->MeasResult());
+  EXPECT_EQ(data.size(), MeasDataBytes);
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);  // not replaced by a data chunk
+  EXPECT_EQ(startSpy.count(), 0);
+  uint8_t r1 = 9, r2 = 9;
+  f.port->device = nullptr;
+  // No device-function answer was left behind by the data.
+  QTimer::singleShot(50, [&] { f.port->deliver(FuncAnswer(1, 2)); });
+  EXPECT_TRUE(f.pribor->DeviceFuncion({1, 2, 3}, r1, r2));
+  EXPECT_EQ(r1, 2);
+  EXPECT_EQ(r2, 1);
+}
+
+TEST(Pribor, StartRequestOutsideAMeasurementIsASignal) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  QSignalSpy startSpy(f.pribor.get(), &TPribor::startRequested);
+  f.port->deliver(Status(5));
+  f.port->deliver(Status(5, 16));  // too short: ignored
+  f.port->deliver(Status(3));
+  EXPECT_EQ(startSpy.count(), 1);
+}
+
+TEST(Pribor, DeviceFunctionAnswerBytes) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.port->device = [](const QByteArray &frame) -> QList<QByteArray> {
+    if (Command(frame) == 19) return {FuncAnswer(0x01, 0x02)};
+    return {};
+  };
+  uint8_t r1 = 0, r2 = 0;
+  const std::vector<uint8_t> data(456, 0x33);
+  EXPECT_TRUE(f.pribor->DeviceFuncion(data, r1, r2));
+  EXPECT_EQ(r1, 0x02);  // ResOrgan, answer byte 7
+  EXPECT_EQ(r2, 0x01);  // ResNos, answer byte 6
+  const QByteArray &frame = f.port->written.last();
+  EXPECT_EQ(frame.size(), 456 + 7);
+  EXPECT_EQ(Command(frame), 19);
+}
+
+TEST(Pribor, DeviceFunctionTooLongForAFrameIsRefused) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  uint8_t r1 = 7, r2 = 7;
+  EXPECT_FALSE(f.pribor->DeviceFuncion(std::vector<uint8_t>(495, 0), r1, r2));
+  EXPECT_EQ(r1, 0);
+  EXPECT_EQ(r2, 0);
+}
+
+TEST(Pribor, SendErrorEndsTheMeasurementWithItsMessage) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->failWrites = true;
+  f.dialogs.answer(mrOk);
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_FALSE(f.pribor->MeasResult());
+  EXPECT_TRUE(data.empty());
+  ASSERT_EQ(f.dialogs.records().size(), 1);
+  EXPECT_EQ(f.dialogs.last().message.text, TPribor::MsgSendError);
+  EXPECT_EQ(f.dialogs.last().message.caption, DlgTitles::Error);
+  EXPECT_EQ(f.dialogs.last().message.dlgType, mtError);
+}
+
+TEST(Pribor, StopMeasingReturnsWhatWasCollected) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.measuringDevice(DataChunks({4000, 4000}));
+  int chunks = 0;
+  QObject::connect(f.pribor.get(), &TPribor::measProgress, [&] {
+    if (++chunks == 2) f.pribor->StopMeasing();
+  });
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_TRUE(f.pribor->MeasResult());
+  EXPECT_EQ(data.size(), 8000u);
+  // The rest of the abandoned stream is dropped, even where it looks like an identity.
+  f.port->deliver(DataChunks({4000}, 1).first());
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+}
+
+// Fault cases that end by the 5000 ms link watchdog (each a test of its own, so they run in parallel).
+struct TWatchdogCase {
+  const char *name;
+  QByteArray startAnswer;
+  QList<int> chunks;
+};
+
+class PriborWatchdog : public ::testing::TestWithParam<TWatchdogCase> {};
+
+TEST_P(PriborWatchdog, EndsAsALinkFailure) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.measuringDevice(DataChunks(GetParam().chunks), GetParam().startAnswer);
+  f.dialogs.answer(mrOk);
+  QElapsedTimer t;
+  t.start();
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_GE(t.elapsed(), 5000);
+  EXPECT_LT(t.elapsed(), 7000);
+  EXPECT_FALSE(f.pribor->MeasResult());
+  EXPECT_TRUE(data.empty());
+  ASSERT_EQ(f.dialogs.records().size(), 1);
+  EXPECT_EQ(f.dialogs.last().message.text, TPribor::MsgLinkLost);
+  EXPECT_FALSE(f.pribor->Measing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PriborWatchdog,
+    ::testing::Values(
+        TWatchdogCase{"ShortStatusAnswer", Status(2, 16), {4000, 4000}},
+        TWatchdogCase{"ChunkJumpsPastTheEnd", Status(2), {int(MeasDataBytes) - 10, 20}},
+        TWatchdogCase{"DataStopHalfWay", Status(2), {40000, 25000}},
+        TWatchdogCase{"NoAnswerAtAll", QByteArray(), {}}),
+    [](const ::testing::TestParamInfo<TWatchdogCase> &info) { return std::string(info.param.name); });
+
+TEST(Pribor, DeviceFunctionWithoutAnswerGivesUpAfter5000Ms) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  // A too short device-function answer does not complete it.
+  f.port->device = [](const QByteArray &) -> QList<QByteArray> { return {B({0x5A, 0, 0, 0, 0, 0x13, 1})}; };
+  uint8_t r1 = 5, r2 = 5;
+  QElapsedTimer t;
+  t.start();
+  EXPECT_FALSE(f.pribor->DeviceFuncion({1}, r1, r2));
+  EXPECT_GE(t.elapsed(), 5000);
+  EXPECT_LT(t.elapsed(), 6500);
+  EXPECT_EQ(r1, 0);
+  EXPECT_EQ(r2, 0);
+}
+
+TEST(Pribor, CutPortName) {
+  EXPECT_EQ(TPribor::CutPortName("COM3"), "COM3");
+  EXPECT_EQ(TPribor::CutPortName("COM3 (USB serial)"), "COM3");
+  EXPECT_EQ(TPribor::CutPortName("ttyUSB0"), "ttyUSB0");
+  EXPECT_EQ(TPribor::CutPortName("/tmp/x/tty"), "/tmp/x/tty");
+}
+
+TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
+  struct Row {
+    const char *what;
+    QString remembered;
+    QStringList system;
+    QString devicePort;  // the port where the device answers
+    bool found;
+    QString port;
+    QStringList opened;
+  };
+  const Row rows[] = {
+      {"remembered port answers", "COM7", {"COM1", "COM7"}, "COM7", true, "COM7", {"COM7"}},
+      {"empty remembered goes to the list, sorted as text", "", {"COM2", "com10", "COM1"}, "COM2", true, "COM2",
+       {"COM1", "com10", "COM2"}},
+      {"unusable remembered falls back to the list", "COM9", {"COM4"}, "COM4", true, "COM4", {"COM4"}},
+      {"remembered name is cut at its first blank", "COM4 (USB)", {}, "COM4", true, "COM4 (USB)", {"COM4"}},
+      {"list entries are cut too; the entry is reported as listed", "", {"ttyS0 x"}, "ttyS0", true, "ttyS0 x",
+       {"ttyS0"}},
+      {"no device anywhere", "COM1", {"COM2"}, "COM8", false, "COM1", {"COM1", "COM2"}},
+  };
+  for (const Row &r : rows) {
+    Fixture f;
+    f.systemPorts = r.system;
+    QStringList opened;
+    // Each new port object refuses COM9 and answers the identity only on the device's port.
+    f.pribor = std::make_unique<TPribor>(
+        [&] {
+          auto p = std::make_unique<TFakePriborPort>();
+          p->refused << "COM9";
+          auto *raw = p.get();
+          raw->device = [raw, &r, &opened](const QByteArray &frame) -> QList<QByteArray> {
+            opened << raw->settings().portName;
+            if (Command(frame) == 1 && raw->settings().portName == r.devicePort) return {Identity()};
+            return {};
+          };
+          return p;
+        },
+        [&] { return r.system; });
+    QString port = r.remembered;
+    EXPECT_EQ(f.pribor->AutoConnect(port), r.found) << r.what;
+    EXPECT_EQ(port, r.port) << r.what;
+    EXPECT_EQ(opened, r.opened) << r.what;
+    EXPECT_EQ(f.pribor->Connected(), true) << r.what;
+  }
+}
