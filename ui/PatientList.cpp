@@ -63,12 +63,13 @@ void TPatientList::Moved() {
 }
 
 namespace {
+// An empty date or time is stored as NULL.
 QVariantMap ProfileParams(const TPatientData &data, const QDateTime &lastMeas) {
   return {{QStringLiteral("ID_PATIENT"), data.Id},
           {QStringLiteral("PATIENT_NAME"), data.Name},
-          {QStringLiteral("BIRTH_DAY"), data.BirthDay},
+          {QStringLiteral("BIRTH_DAY"), data.BirthDay.isValid() ? QVariant(data.BirthDay) : QVariant()},
           {QStringLiteral("SEX"), data.Sex ? 1 : 0},
-          {QStringLiteral("LAST_MEAS"), lastMeas},
+          {QStringLiteral("LAST_MEAS"), lastMeas.isValid() ? QVariant(lastMeas) : QVariant()},
           {QStringLiteral("RECEIVER_EMAIL"), data.Email},
           {QStringLiteral("PASS"), data.Pass}};
 }
@@ -92,7 +93,7 @@ int TPatientList::Insert(const TPatientData &data) {
 
 bool TPatientList::Update(const TPatientData &data) {
   FLastError.clear();
-  QDateTime lastMeas = kNewProfileLastMeas;
+  QDateTime lastMeas;  // the stored time stays as it is
   for (const TPatientRow &row : FRows)
     if (row.Data.Id == data.Id) lastMeas = row.LastMeas;
   try {

@@ -91,7 +91,9 @@ protected:
               {QStringLiteral("PATIENT_NAME"), user.name},
               {QStringLiteral("BIRTH_DAY"), QDate(1980, 2, 3)},
               {QStringLiteral("SEX"), 1},
-              {QStringLiteral("LAST_MEAS"), user.lastMeas},
+              {QStringLiteral("LAST_MEAS"), user.lastMeas.isValid()
+                                                ? user.lastMeas
+                                                : QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
               {QStringLiteral("RECEIVER_EMAIL"), user.email},
               {QStringLiteral("PASS"),
                user.password.isEmpty() ? QString() : PasswordHash::Hash(user.password, 1000)}});
@@ -146,6 +148,8 @@ protected:
     };
     FWindow->Start();
     FWindow->show();
+    FWindow->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));  // shortcuts need the active window
     return *FWindow;
   }
 
@@ -177,16 +181,17 @@ protected:
 };
 
 // Works the modal editor that `action` opens.
-void WithEditor(const std::function<void()> &action, const std::function<void(TfAddPatient &)> &work) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
+void WithEditor(const std::function<void()> &action, std::function<void(TfAddPatient &)> work) {
+  auto seen = std::make_shared<bool>(false);
+  QTimer::singleShot(0, [seen, work] {
     auto *dialog = qobject_cast<TfAddPatient *>(QApplication::activeModalWidget());
     if (!dialog) return;
-    seen = true;
+    *seen = true;
     work(*dialog);
   });
   action();
-  EXPECT_TRUE(seen) << "the editor was not shown";
+  QCoreApplication::processEvents();  // a timer left over runs here, while the test's data lives
+  EXPECT_TRUE(*seen) << "the editor was not shown";
 }
 
 TEST_F(PatientsTest, ButtonListHasUserButtonsThenAddButtonsOnlyTheFirstEnabled) {
@@ -356,6 +361,8 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   EXPECT_EQ(w.Patients().Current()->Data.Id, id);
 
   // the Insert shortcut adds as well; a cancelled editor stores nothing
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   WithEditor([&] { QTest::keyClick(&w, Qt::Key_Insert); }, [](TfAddPatient &d) { d.bbCancel->click(); });
   EXPECT_EQ(UserButtons().size(), 7);
 }
@@ -389,6 +396,8 @@ TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
                                 {{QStringLiteral("ID"), id}}).Value(0, QStringLiteral("PASS")).toString();
   EXPECT_TRUE(PasswordHash::Verify(QStringLiteral("pw"), pass));
   // editing without a name change leaves the folder where it is
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   WithEditor([&] { QTest::keyClick(&w, Qt::Key_F2); }, [](TfAddPatient &d) { d.bbOk->click(); });
   EXPECT_TRUE(QFile::exists(newFolder + QStringLiteral("results.sxp")));
 }
