@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -39,6 +41,33 @@ QStyle::StandardPixmap IconOf(TMsgDlgType type, bool &has) {
     default: has = false; return QStyle::SP_MessageBoxInformation;
   }
 }
+
+// A button whose caption lines are painted as one left-aligned block, the block centred on the
+// button, so the leading spaces of a centred caption place the lines (a plain button would centre
+// every line on its own and push the spaced lines off centre).
+class TCaptionButton : public QPushButton {
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void paintEvent(QPaintEvent *event) override {
+    if (!text().contains(QLatin1Char('\n'))) {
+      QPushButton::paintEvent(event);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);  // bevel and focus frame, no label
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    QRect block = option.fontMetrics.boundingRect(contents, flags, caption);
+    block.moveCenter(contents.center());
+    painter.drawItemText(block, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
+  }
+};
 
 QRect AvailableScreen(const QWidget *w) {
   const QScreen *screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -109,7 +138,7 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
           fm.horizontalAdvance(QLatin1Char(' ')));
       captionLines = std::max<int>(captionLines, int(caption.count(QLatin1Char('\n'))) + 1);
     }
-    auto *b = new QPushButton(caption, this);
+    auto *b = new TCaptionButton(caption, this);
     b->setObjectName(QStringLiteral("button%1").arg(p));
     b->setAutoDefault(true);
     const uint8_t result = DlgButtons::ModalResult(kinds[p]);
