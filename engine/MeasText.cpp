@@ -41,12 +41,17 @@ bool ParseHex(std::string_view piece, uint32_t &value) {
   return true;
 }
 
-// A piece quoted for a message: at most 20 characters, control characters shown as blanks.
+// A piece quoted for a message: at most 20 bytes (cut at a character boundary), control characters as blanks.
 std::string Quote(std::string_view piece) {
-  std::string s(piece.substr(0, 20));
+  size_t length = piece.size();
+  if (length > 20) {
+    length = 20;
+    while (length > 0 && (static_cast<unsigned char>(piece[length]) & 0xC0) == 0x80) --length;
+  }
+  std::string s(piece.substr(0, length));
   for (char &c : s)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  if (piece.size() > 20) s += "…";
+  if (length < piece.size()) s += "…";
   return "«" + s + "»";
 }
 

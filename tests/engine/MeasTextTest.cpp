@@ -260,6 +260,8 @@ TEST(MeasText, BadInputIsAClearError) {
       {"sep", "DATA:\r\nh0001\r\n@@@\r\nh0002\r\n", false, "строка 3: «@@@»"},
       {"blank", "DATA:\r\nh0001 h0002\r\n", true, "строка 2"},
       {"nine", "DATA:\r\nh123456789\r\n", true, "строка 2"},
+      // a long piece is quoted shortened, cut between characters
+      {"cyr", "DATA:\r\nhaЖЖЖЖЖЖЖЖЖЖЖЖ\r\n", true, "«aЖЖЖЖЖЖЖЖЖ…»"},
   };
   for (const Case &c : convert) {
     const std::string path = dir.File(std::string(c.name) + (c.series ? ".brt3" : ".brt2"));
