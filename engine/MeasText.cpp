@@ -111,6 +111,27 @@ TReadSignals ParseFileText(const std::string &text, const std::string &fileName,
     const char *const lineStart = line.data();
     const size_t lineLength = line.size();
     size_t at = 0;
+    if (lineLength == 80 && current.sampleCount <= kSamplesPerMeasurement - 16) {
+      // The usual line: sixteen "hXXXX". Anything unexpected falls through to the general loop.
+      uint16_t values[16];
+      int bad = 0;
+      for (int k = 0; k < 16; ++k) {
+        const char *p = lineStart + 5 * k;
+        const int d0 = kHex[static_cast<unsigned char>(p[1])];
+        const int d1 = kHex[static_cast<unsigned char>(p[2])];
+        const int d2 = kHex[static_cast<unsigned char>(p[3])];
+        const int d3 = kHex[static_cast<unsigned char>(p[4])];
+        bad |= (d0 | d1 | d2 | d3) | (p[0] == 'h' ? 0 : -1);
+        values[k] = static_cast<uint16_t>(((d0 & 0xF) << 12) | ((d1 & 0xF) << 8) | ((d2 & 0xF) << 4) | (d3 & 0xF));
+      }
+      if (bad >= 0) {
+        std::memcpy(current.samples.data() + current.sampleCount, values, sizeof values);
+        current.sampleCount += 16;
+        lastSample = static_cast<int16_t>(values[15]);
+        haveSample = true;
+        continue;
+      }
+    }
     while (at < lineLength) {
       if (lineStart[at] == 'h') {
         ++at;
