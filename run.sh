@@ -1,10 +1,69 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs SARVO from build/.
+#   ./run.sh            the program (Data/Data.fdb beside it is created when missing)
+#   ./run.sh --demo     the program with the device emulator on a pseudo-terminal as its device
+#   ./run.sh --sample   a generated four-measurement series analysed by the command-line tool
 set -euo pipefail
 cd "$(dirname "$0")"
+mode="${1:-}"
+case "$mode" in
+  ""|--demo|--sample) ;;
+  *) echo "usage: ./run.sh [--demo|--sample]" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-# A generated four-measurement series, analysed by the command-line tool.
-./build/sarvo-make-sample --kind brt3 --count 4 --seed 1 build/sample.brt3
-./build/sarvo-analyze build/sample.brt3
+
+if [ "$mode" = "--sample" ]; then
+  # A generated four-measurement series, analysed by the command-line tool.
+  ./build/sarvo-make-sample --kind brt3 --count 4 --seed 1 build/sample.brt3
+  ./build/sarvo-analyze build/sample.brt3
+  exit 0
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are empty); try: xvfb-run -a ./run.sh${mode:+ $mode}" >&2
+  exit 1
+fi
+
+data=build/Data
+mkdir -p "$data"
+[ -e "$data/Data.fdb" ] || ./build/sarvo-db init "$data/Data.fdb"
+
+emulator_pid=
+stop_emulator() {
+  if [ -n "$emulator_pid" ] && kill -0 "$emulator_pid" 2>/dev/null; then
+    kill "$emulator_pid" 2>/dev/null || true
+    wait "$emulator_pid" 2>/dev/null || true
+  fi
+}
+trap stop_emulator EXIT
+
+if [ "$mode" = "--demo" ]; then
+  # The emulator prints its pseudo-terminal; a fixed link to it is the remembered port.
+  link="$PWD/$data/demo-port"
+  out=$(mktemp)
+  ./build/sarvo-device-emulator --link "$link" >"$out" &
+  emulator_pid=$!
+  for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
+  if ! [ -s "$out" ]; then echo "run.sh: the device emulator did not start" >&2; rm -f "$out"; exit 1; fi
+  echo "run.sh: device emulator on $(head -n1 "$out") ($link); kill -USR1 $emulator_pid presses its start button"
+  rm -f "$out"
+  python3 - "$data/sx.dat" "$link" <<'PY'
+import sys, xml.etree.ElementTree as ET
+path, port = sys.argv[1], sys.argv[2]
+try:
+    tree = ET.parse(path)
+    root = tree.getroot()
+except (OSError, ET.ParseError):
+    root = ET.Element("settings")
+    tree = ET.ElementTree(root)
+node = root.find("port")
+if node is None:
+    node = ET.SubElement(root, "port")
+node.text = port
+tree.write(path, encoding="utf-8", xml_declaration=True)
+PY
+fi
+
+./build/sarvo

@@ -11,13 +11,55 @@
 
 #include <QApplication>
 
+#if defined(Q_OS_LINUX)
+#include <QSocketNotifier>
+#include <csignal>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 const QString kInstanceName = QStringLiteral("Mirel_Program");
 const QString kAlreadyRunning = QStringLiteral("Данная программа уже запущена на вашем компьютере.");
 constexpr int kLogQueueWaitMs = 10000;
+
+#if defined(Q_OS_LINUX)
+// SIGTERM, SIGINT and SIGHUP close the users window as Выход does. They are blocked in every
+// thread (BlockTerminateSignals runs before any thread starts) and read from a signal descriptor,
+// so no thread of the database engine is ever interrupted by them; the engine's own handlers
+// would otherwise leave the program running.
+sigset_t TerminateSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+  return set;
+}
+
+void BlockTerminateSignals() {
+  const sigset_t set = TerminateSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void CloseOnTerminate(QWidget *window) {
+  const sigset_t set = TerminateSignals();
+  const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) return;
+  auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [window, fd] {
+    signalfd_siginfo info;
+    while (::read(fd, &info, sizeof info) == sizeof info) {}
+    window->close();
+  });
+}
+#else
+void BlockTerminateSignals() {}
+void CloseOnTerminate(QWidget *) {}
+#endif
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  BlockTerminateSignals();
   QApplication app(argc, argv);
   TTavMsgDlgs dialogs;
   SetDialogService(&dialogs);
@@ -43,6 +85,7 @@ int main(int argc, char *argv[]) {
       TfPatients patients(&device);
       QObject::connect(&device, &TPribor::startRequested, &patients,
                        [&patients] { TfPatients::DeliverStartRequest(&patients); });
+      CloseOnTerminate(&patients);
       patients.Start();
       patients.show();
       code = app.exec();

@@ -79,6 +79,7 @@ public:
       ShowMonth(monthShown());
     }
     auto *today = new QPushButton(this);
+    FToday = today;
     today->setFlat(true);
     today->setText(QStringLiteral("\"Сегодня\" ") +
                    QDate::currentDate().toString(DateDisplayFormat()));
@@ -90,12 +91,21 @@ public:
     if (auto *box = qobject_cast<QBoxLayout *>(layout())) box->addWidget(today);
   }
 
+  // room for the line of today below the month grid
+  QSize sizeHint() const override { return WithToday(QCalendarWidget::sizeHint()); }
+  QSize minimumSizeHint() const override { return WithToday(QCalendarWidget::minimumSizeHint()); }
+
 private:
+  QSize WithToday(QSize size) const {
+    if (FToday) size.rheight() += FToday->sizeHint().height();
+    return size;
+  }
   void ShowMonth(int month) {
     if (FMonthButton && month >= 1 && month <= 12)
       FMonthButton->setText(QString::fromUtf8(kMonthNames[month - 1]));
   }
   QToolButton *FMonthButton = nullptr;
+  QPushButton *FToday = nullptr;
 };
 
 QLabel *Caption(const QString &text, QWidget *parent) {

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -323,6 +324,8 @@ void TfPatients::Start() {
   }
   ConnectDevice();
   BuildList();
+  if (QScreen *screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 // Finds the device on the remembered port (Data/sx.dat "port") or on any other. The file is
