@@ -12,6 +12,7 @@
 #include "store/ExportFolders.h"
 #include "ui/AddPatient.h"
 #include "ui/Patients.h"
+#include "ui/PortSetupDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,14 +118,15 @@ protected:
     return CountRows(QStringLiteral("select count(*) N from MEASURES where ID_PATIENT=:ID"), id);
   }
 
-  // Starts the device emulator and remembers its port in Data/sx.dat.
-  void StartEmulator() {
+  // Starts the device emulator and (unless told otherwise) remembers its port in Data/sx.dat.
+  void StartEmulator(bool remember = true) {
     FEmulator.setProgram(QStringLiteral(SARVO_BINARY_DIR "/sarvo-device-emulator"));
     FEmulator.start();
     ASSERT_TRUE(FEmulator.waitForStarted(5000));
     ASSERT_TRUE(FEmulator.waitForReadyRead(5000));
     FPort = QString::fromLocal8Bit(FEmulator.readLine()).trimmed();
     ASSERT_FALSE(FPort.isEmpty());
+    if (!remember) return;
     TSxSettings sx;
     sx.port = FPort;
     ASSERT_TRUE(sx.Save(SxSettingsPath()));
@@ -546,6 +548,67 @@ TEST_F(PatientsTest, RememberedPortIsWrittenBackWhenTheDeviceAnswersElsewhere) {
   ASSERT_TRUE(read.Load(SxSettingsPath()));
   EXPECT_EQ(read.port, FDevice->GetComPort());
   EXPECT_EQ(read.coridorNorm, QStringLiteral("9"));  // the other settings stay
+}
+
+TEST_F(PatientsTest, PortSetupStoresTheChosenPortAndSetsReadiness) {
+  TfPatients &w = MakeWindow();
+  ASSERT_FALSE(w.Ready());
+  StartEmulator(false);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<TfPortSetup *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = true;
+    dialog->cbPort->setCurrentText(FPort);
+    dialog->accept();
+  });
+  QTest::keyClick(&w, Qt::Key_F12);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(w.Ready());
+  EXPECT_TRUE(w.actMeasure->isEnabled() == (w.Patients().Count() > 0));
+  TSxSettings sx;
+  ASSERT_TRUE(sx.Load(SxSettingsPath()));
+  EXPECT_EQ(sx.port, FPort);
+}
+
+TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
+  const int id = AddUser({QStringLiteral("Обменный"), QString(), {}, 1});
+  TfPatients &w = MakeWindow();
+  int imports = 0, engineering = 0, about = 0;
+  QList<int> exports;
+  w.Hooks().RunImport = [&](QWidget *) {
+    ++imports;
+    AddUser({QStringLiteral("Импортированный")});  // the import brings a user
+  };
+  w.Hooks().ShowExport = [&](const TPatientData &d, QWidget *) { exports.append(d.Id); };
+  w.Hooks().ShowEngineering = [&](QWidget *) { ++engineering; };
+  w.Hooks().ShowAbout = [&](QWidget *) { ++about; };
+
+  // start page: the exchange is the import, and the list is rebuilt after it
+  w.actExchange->trigger();
+  EXPECT_EQ(imports, 1);
+  ASSERT_EQ(UserButtons().size(), 2);
+  EXPECT_EQ(UserButtons()[1]->text(), QStringLiteral("Импортированный"));
+  EXPECT_EQ(AddButtons().size(), 5);
+  w.actShowMain->trigger();
+  EXPECT_EQ(engineering, 0);  // only on the user page
+
+  // user page: the exchange is the export of the current user
+  ASSERT_TRUE(w.ClickUserButton(id));
+  w.actExchange->trigger();
+  EXPECT_EQ(exports, QList<int>({id}));
+  w.actShowMain->trigger();
+  EXPECT_EQ(engineering, 1);
+  w.actAbout->trigger();
+  EXPECT_EQ(about, 1);
+  // a failing engineering window is reported
+  w.Hooks().ShowEngineering = [](QWidget *) { throw std::runtime_error("нет окна"); };
+  FDialogs.answer(mrOk);
+  w.actShowMain->trigger();
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Ошибка!"));
+  EXPECT_EQ(FDialogs.last().message.text, QStringLiteral("Не удалось показать окно анализа данных: нет окна"));
 }
 
 }  // namespace
