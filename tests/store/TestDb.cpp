@@ -2,19 +2,33 @@
 
 #include "store/DbCreate.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QLockFile>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-// The template database of this test run, made once from the schema.
+// The template database made from the schema, kept in the build folder under a name that carries
+// the schema's hash, so the test processes (one per test, two at once) create it only once.
 QString TemplatePath() {
-  static QTemporaryDir dir;
   static QString path;
-  if (path.isEmpty()) {
-    path = QDir(dir.path()).filePath(QStringLiteral("template.fdb"));
-    CreateSarvoDatabase(path, QStringLiteral("SYSDBA"), QString());
+  if (!path.isEmpty()) return path;
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArray(SchemaSqlText()), QCryptographicHash::Sha1).toHex().left(12);
+  const QDir dir(QStringLiteral(SARVO_BINARY_DIR "/tests"));
+  const QString candidate = dir.filePath(QStringLiteral("store-template-%1.fdb").arg(QString::fromLatin1(hash)));
+  QLockFile lock(candidate + QStringLiteral(".lock"));
+  lock.setStaleLockTime(120000);
+  lock.lock();
+  if (!QFile::exists(candidate)) {
+    const QString temp = candidate + QStringLiteral(".new");
+    QFile::remove(temp);
+    CreateSarvoDatabase(temp, QStringLiteral("SYSDBA"), QString());
+    QFile::rename(temp, candidate);
   }
+  lock.unlock();
+  path = candidate;
   return path;
 }
 }  // namespace
