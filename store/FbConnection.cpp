@@ -118,14 +118,15 @@ QStringList HeadWords(const QString &s, int count) {
   return words;
 }
 
-// Range [begin, end) of the input parameter list of an "execute block", or {-1,-1}.
+// Range [begin, end) of the input parameter list of an "execute block" (empty when it has none),
+// or {-1,-1} for any other statement.
 std::pair<int, int> ExecuteBlockParams(const QString &s) {
   int i = SkipBlanksAndComments(s, 0);
   if (ReadWord(s, i) != QLatin1String("EXECUTE")) return {-1, -1};
   i = SkipBlanksAndComments(s, i);
   if (ReadWord(s, i) != QLatin1String("BLOCK")) return {-1, -1};
   i = SkipBlanksAndComments(s, i);
-  if (i >= s.size() || s[i] != QLatin1Char('(')) return {-1, -1};
+  if (i >= s.size() || s[i] != QLatin1Char('(')) return {i, i};  // a block without input parameters
   int depth = 0;
   for (int j = i; j < s.size();) {
     const int k = SkipNonCode(s, j);
@@ -286,11 +287,29 @@ Firebird::ITransaction *TFbConnection::Transaction(TTrKind kind) {
   if (!Connected()) throw TDbError(QStringLiteral("Нет подключения к базе данных."));
   ITransaction *&tra = kind == TTrKind::Write ? FWrite : FRead;
   if (tra) return tra;
-  std::vector<unsigned char> tpb = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                    isc_tpb_nowait};
-  tpb.push_back(kind == TTrKind::Write ? isc_tpb_write : isc_tpb_read);
+  // Write: read committed, waits up to 10 s for a row another workstation holds; read: read only.
+  IUtil *util = Master()->getUtilInterface();
   tra = Guard([&](ThrowStatusWrapper *st) {
-    return FAttachment->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
+    IXpbBuilder *tpb = util->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
+    ITransaction *started = nullptr;
+    try {
+      tpb->insertTag(st, isc_tpb_read_committed);
+      tpb->insertTag(st, isc_tpb_rec_version);
+      if (kind == TTrKind::Write) {
+        tpb->insertTag(st, isc_tpb_write);
+        tpb->insertTag(st, isc_tpb_wait);
+        tpb->insertInt(st, isc_tpb_lock_timeout, 10);
+      } else {
+        tpb->insertTag(st, isc_tpb_read);
+        tpb->insertTag(st, isc_tpb_nowait);
+      }
+      started = FAttachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
+    } catch (...) {
+      tpb->dispose();
+      throw;
+    }
+    tpb->dispose();
+    return started;
   });
   return tra;
 }
@@ -341,9 +360,10 @@ void TFbConnection::ForceClose() noexcept {
   if (FAttachment) { FAttachment->release(); FAttachment = nullptr; }
 }
 
-std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString &sql, TTrKind kind) {
+std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString &sql, TTrKind kind, bool namedParams) {
   std::unique_ptr<TFbStatement> statement(new TFbStatement(this, kind));
-  statement->FParsed = ParseSqlParams(sql);
+  if (namedParams) statement->FParsed = ParseSqlParams(sql);
+  else statement->FParsed.sql = sql;
   statement->FValues.resize(statement->FParsed.names.size());
   ITransaction *tra = Transaction(kind);
   const QByteArray text = statement->FParsed.sql.toUtf8();
@@ -394,9 +414,7 @@ void TFbConnection::ExecuteScript(const QString &script) {
           first == QLatin1String("CONNECT") || first == QLatin1String("INPUT") ||
           first == QLatin1String("OUTPUT") || first == QLatin1String("SHOW"))
         throw TDbError(QStringLiteral("Команда не поддерживается в скрипте: ") + statement.left(100));
-      auto prepared = Prepare(statement, TTrKind::Write);
-      if (prepared->ParamCount() > 0)
-        throw TDbError(QStringLiteral("Параметр в скрипте: ") + prepared->Parsed().names.join(QLatin1Char(',')));
+      auto prepared = Prepare(statement, TTrKind::Write, false);
       prepared->Execute(0);
       const bool ddl = prepared->IsDdl();
       prepared.reset();
