@@ -156,6 +156,12 @@ create table COMMENTS (
   constraint PK_COMMENTS primary key (ID_COMMENTS)
 );
 
+-- The reserved user 0: the start-up write check updates this row, so a database that cannot be
+-- written fails the check. Inserted before the key triggers exist (they turn a key of 0 into a new key).
+insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL, PASS)
+  values (0, '', '2000-01-01', 0, '2000-01-01 00:00:00', '', '');
+commit;
+
 set term ^ ;
 
 -- A key of 0 (or none) on insert takes the generator's next value.

@@ -118,14 +118,15 @@ QStringList HeadWords(const QString &s, int count) {
   return words;
 }
 
-// Range [begin, end) of the input parameter list of an "execute block", or {-1,-1}.
+// Range [begin, end) of the input parameter list of an "execute block" (empty when it has none),
+// or {-1,-1} for any other statement.
 std::pair<int, int> ExecuteBlockParams(const QString &s) {
   int i = SkipBlanksAndComments(s, 0);
   if (ReadWord(s, i) != QLatin1String("EXECUTE")) return {-1, -1};
   i = SkipBlanksAndComments(s, i);
   if (ReadWord(s, i) != QLatin1String("BLOCK")) return {-1, -1};
   i = SkipBlanksAndComments(s, i);
-  if (i >= s.size() || s[i] != QLatin1Char('(')) return {-1, -1};
+  if (i >= s.size() || s[i] != QLatin1Char('(')) return {i, i};  // a block without input parameters
   int depth = 0;
   for (int j = i; j < s.size();) {
     const int k = SkipNonCode(s, j);
@@ -341,9 +342,10 @@ void TFbConnection::ForceClose() noexcept {
   if (FAttachment) { FAttachment->release(); FAttachment = nullptr; }
 }
 
-std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString &sql, TTrKind kind) {
+std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString &sql, TTrKind kind, bool namedParams) {
   std::unique_ptr<TFbStatement> statement(new TFbStatement(this, kind));
-  statement->FParsed = ParseSqlParams(sql);
+  if (namedParams) statement->FParsed = ParseSqlParams(sql);
+  else statement->FParsed.sql = sql;
   statement->FValues.resize(statement->FParsed.names.size());
   ITransaction *tra = Transaction(kind);
   const QByteArray text = statement->FParsed.sql.toUtf8();
@@ -394,9 +396,7 @@ void TFbConnection::ExecuteScript(const QString &script) {
           first == QLatin1String("CONNECT") || first == QLatin1String("INPUT") ||
           first == QLatin1String("OUTPUT") || first == QLatin1String("SHOW"))
         throw TDbError(QStringLiteral("Команда не поддерживается в скрипте: ") + statement.left(100));
-      auto prepared = Prepare(statement, TTrKind::Write);
-      if (prepared->ParamCount() > 0)
-        throw TDbError(QStringLiteral("Параметр в скрипте: ") + prepared->Parsed().names.join(QLatin1Char(',')));
+      auto prepared = Prepare(statement, TTrKind::Write, false);
       prepared->Execute(0);
       const bool ddl = prepared->IsDdl();
       prepared.reset();

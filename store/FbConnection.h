@@ -82,8 +82,9 @@ public:
   void Rollback(TTrKind kind) noexcept;
   bool InTransaction(TTrKind kind) const;
 
-  // Prepares a statement with named parameters in the transaction of the kind. Throws TDbError.
-  std::unique_ptr<TFbStatement> Prepare(const QString &sql, TTrKind kind = TTrKind::Write);
+  // Prepares a statement with named parameters in the transaction of the kind (namedParams false:
+  // the text goes to the engine as it is, as in scripts). Throws TDbError.
+  std::unique_ptr<TFbStatement> Prepare(const QString &sql, TTrKind kind = TTrKind::Write, bool namedParams = true);
   // Runs a statement with named parameters taken from the map (a missing name binds NULL) and
   // returns its rows; commits the transaction afterwards, rolls back on an error. Throws TDbError.
   TDbRows Query(const QString &sql, const QVariantMap &params = {}, TTrKind kind = TTrKind::Read);
