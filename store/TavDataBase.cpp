@@ -30,6 +30,17 @@ const QString TTavDataBase::kNullMarker = QStringLiteral("!NULL");
 namespace {
 
 const QString kNetworkError = QStringLiteral("unable to complete network request");
+// A connection that broke after it was made reports these instead of the text above; they heal
+// by reconnecting just the same.
+const QString kLostConnection[] = {kNetworkError, QStringLiteral("error writing data to the connection"),
+                                   QStringLiteral("error reading data from the connection"),
+                                   QStringLiteral("connection shutdown"), QStringLiteral("connection lost")};
+
+bool IsLostConnection(const QString &lowerMessage) {
+  for (const QString &text : kLostConnection)
+    if (lowerMessage.contains(text)) return true;
+  return false;
+}
 const QString kMidas = QStringLiteral("midas.dll");
 const QString kMidasSaveMessage = QStringLiteral(
     "При сохранении данных произошла ошибка. \r\nОна уже должна быть исправлена, но вам нужно будет "
@@ -201,7 +212,7 @@ void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, 
   FResultText = kQueryError;
   FLastError = Mask(message, secrets);
   const QString lower = LowerRu(message);
-  if (lower.contains(kNetworkError)) {
+  if (IsLostConnection(lower)) {
     Reconnect(QString(), QString(), true);
   } else if (lower.contains(kMidas)) {
     PurgeMidasRegistration();

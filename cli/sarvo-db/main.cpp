@@ -7,6 +7,7 @@
 #include "store/DbSettings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -25,8 +26,8 @@ int Usage(FILE *out) {
   std::fprintf(out, "usage: sarvo-db COMMAND ARGS...\n");
   for (const TDbCommand &c : kCommands) std::fprintf(out, "  sarvo-db %s %s\n      %s\n", c.name, c.usage, c.summary);
   std::fprintf(out,
-               "User name and password come from Data/database.ini beside the program (created with\n"
-               "owner-only permissions when missing); ISC_USER and ISC_PASSWORD override them.\n");
+               "User name and password come from Data/database.ini beside the program when it exists\n"
+               "(defaults SYSDBA/masterkey); ISC_USER and ISC_PASSWORD override them.\n");
   return out == stdout ? 0 : 2;
 }
 
@@ -34,7 +35,7 @@ int Usage(FILE *out) {
 
 void DbCredentials(QString &user, QString &password) {
   TDbSettings settings;
-  settings.Load(TDbSettings::DefaultFile());
+  if (QFileInfo::exists(TDbSettings::DefaultFile())) settings.Load(TDbSettings::DefaultFile());
   user = qEnvironmentVariable("ISC_USER", settings.User);
   password = qEnvironmentVariable("ISC_PASSWORD", settings.Password);
 }
