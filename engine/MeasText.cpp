@@ -1,0 +1,366 @@
+#include "engine/MeasText.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+
+#include "engine/EngineErrors.h"
+#include "engine/meas_exp.h"
+
+namespace {
+
+constexpr std::string_view kDataLine = "DATA:";
+constexpr std::string_view kSeparatorLine = "@@@";
+constexpr const char *kCrLf = "\r\n";
+
+// Value of a hexadecimal digit, or -1.
+constexpr std::array<int8_t, 256> MakeHexTable() {
+  std::array<int8_t, 256> t{};
+  for (auto &v : t) v = -1;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 10);
+  return t;
+}
+constexpr std::array<int8_t, 256> kHex = MakeHexTable();
+
+// Parses a piece of 1 ... 8 hexadecimal digits (a 32-bit number); false for anything else.
+bool ParseHex(std::string_view piece, uint32_t &value) {
+  if (piece.empty() || piece.size() > 8) return false;
+  uint32_t v = 0;
+  for (char c : piece) {
+    const int d = kHex[static_cast<unsigned char>(c)];
+    if (d < 0) return false;
+    v = (v << 4) | static_cast<uint32_t>(d);
+  }
+  value = v;
+  return true;
+}
+
+// A piece quoted for a message: at most 20 characters, control characters shown as blanks.
+std::string Quote(std::string_view piece) {
+  std::string s(piece.substr(0, 20));
+  for (char &c : s)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  if (piece.size() > 20) s += "…";
+  return "«" + s + "»";
+}
+
+std::string ReadWholeFile(const std::string &fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EInOutError("Не удалось открыть файл «" + fileName + "»");
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), size);
+  }
+  if (in.bad() || (size > 0 && in.gcount() != size))
+    throw EInOutError("Не удалось прочитать файл «" + fileName + "»");
+  return text;
+}
+
+// Reads the samples of a .brt/.brt2 (series = false) or .brt3 (series = true) text.
+TReadSignals ParseFileText(const std::string &text, const std::string &fileName, bool series) {
+  TReadSignals result;
+  result.emplace_back();
+  int lastValue = -1;
+  bool inData = false;
+  size_t lineNo = 0;
+  size_t pos = 0;
+  const size_t size = text.size();
+
+  auto close = [&]() {
+    result.back().normalizedValue = lastValue;
+    result.emplace_back();
+  };
+
+  while (pos < size) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = size;
+    std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    if (series && line == kSeparatorLine) {
+      close();
+      continue;
+    }
+    if (!inData) {
+      inData = line == kDataLine;
+      continue;
+    }
+    TReadSignal &current = result.back();
+    size_t p = 0;
+    while (p <= line.size()) {
+      size_t h = line.find('h', p);
+      if (h == std::string_view::npos) h = line.size();
+      const std::string_view piece = line.substr(p, h - p);
+      p = h + 1;
+      if (piece.empty()) continue;
+      uint32_t value = 0;
+      if (!ParseHex(piece, value))
+        throw EConvertError("Файл «" + fileName + "», строка " + std::to_string(lineNo) + ": " + Quote(piece) +
+                            " не является шестнадцатеричным числом");
+      if (current.sampleCount >= kSamplesPerMeasurement)
+        throw ERangeError("Файл «" + fileName + "», строка " + std::to_string(lineNo) +
+                          ": в одном измерении больше " + std::to_string(kSamplesPerMeasurement) + " отсчётов");
+      const uint16_t sample = static_cast<uint16_t>(value & 0xFFFFu);
+      current.samples[static_cast<size_t>(current.sampleCount++)] = sample;
+      lastValue = VeltaNormalize(static_cast<int16_t>(sample));
+    }
+  }
+  result.back().normalizedValue = lastValue;
+  return result;
+}
+
+void LoadInto(TExpMeas &meas, const TReadSignal &signal, TChartView *chart) {
+  meas.LoadData(signal.normalizedValue, signal.normalizedValue, chart, signal.samples);
+}
+
+std::string SeriesSource(const std::string &name, size_t index, size_t count) {
+  if (count <= 1) return name;
+  return name + ", измерение " + std::to_string(index + 1);
+}
+
+// Appends samples as "hXXXX" with CR LF after every 16th; a short last line is ended too.
+void AppendSamples(std::string &out, const uint16_t *samples, size_t count) {
+  static const char digits[] = "0123456789ABCDEF";
+  char chunk[5];
+  chunk[0] = 'h';
+  for (size_t n = 0; n < count; ++n) {
+    const uint16_t v = samples[n];
+    chunk[1] = digits[(v >> 12) & 0xF];
+    chunk[2] = digits[(v >> 8) & 0xF];
+    chunk[3] = digits[(v >> 4) & 0xF];
+    chunk[4] = digits[v & 0xF];
+    out.append(chunk, 5);
+    if ((n + 1) % 16 == 0) out += kCrLf;
+  }
+  if (count % 16 != 0) out += kCrLf;
+}
+
+void WriteWholeFile(const std::string &fileName, const std::string &text) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw EInOutError("Не удалось создать файл «" + fileName + "»");
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw EInOutError("Не удалось записать файл «" + fileName + "»");
+}
+
+}  // namespace
+
+std::vector<std::string> Split(const std::string &text, char separator) {
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  while (true) {
+    const size_t at = text.find(separator, from);
+    if (at == std::string::npos) break;
+    pieces.emplace_back(text, from, at - from);
+    from = at + 1;
+  }
+  if (from < text.size()) pieces.emplace_back(text, from, std::string::npos);
+  return pieces;
+}
+
+int VeltaNormalize(int value) {
+  const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(value) * 100u);  // 32-bit product
+  const int t = static_cast<int>(100.0 - static_cast<double>(scaled) / 4096.0);
+  return t == 0 ? 1 : t;
+}
+
+TReadSignals ReadMeasureFileSignals(const std::string &fileName) {
+  return ParseFileText(ReadWholeFile(fileName), fileName, false);
+}
+
+TReadSignals ReadSeriesFileSignals(const std::string &fileName) {
+  return ParseFileText(ReadWholeFile(fileName), fileName, true);
+}
+
+TReadSignals ReadStoredTextSignals(const std::string &storedText) {
+  // The buffer is shared by all measurements of the text (it is not cleared when one closes), and
+  // the normalised value of a measurement closed before any sample was read is 0.
+  TReadSignals result;
+  TSignalArray buffer{};
+  int position = 0;
+  int lastValue = 0;
+  char token[4];
+  int tokenLength = 0;
+
+  auto close = [&]() {
+    TReadSignal s;
+    s.samples = buffer;
+    s.sampleCount = position;
+    s.normalizedValue = lastValue;
+    result.push_back(s);
+    position = 0;
+  };
+
+  const size_t size = storedText.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char c = storedText[i];
+    if (c == '\r' || c == '\n' || c == 'h') continue;
+    if (c == '@') {
+      if (i > 0 && storedText[i - 1] == '@') continue;
+      close();
+      continue;
+    }
+    token[tokenLength++] = c;
+    if (tokenLength < 4) continue;
+    tokenLength = 0;
+    uint32_t value = 0;
+    const std::string_view piece(token, 4);
+    if (!ParseHex(piece, value))
+      throw EConvertError("Сохранённое измерение, позиция " + std::to_string(i + 1) + ": " + Quote(piece) +
+                          " не является шестнадцатеричным числом");
+    if (position >= kSamplesPerMeasurement)
+      throw ERangeError("Сохранённое измерение, позиция " + std::to_string(i + 1) + ": в одном измерении больше " +
+                        std::to_string(kSamplesPerMeasurement) + " отсчётов");
+    buffer[static_cast<size_t>(position++)] = static_cast<uint16_t>(value);
+    lastValue = VeltaNormalize(static_cast<int>(value));
+  }
+  close();
+  return result;
+}
+
+std::unique_ptr<TExpMeas> LoadMeasureFile(const std::string &fileName, TGridView *grid, TChartView *chart) {
+  const TReadSignals signals = ReadMeasureFileSignals(fileName);
+  auto meas = std::make_unique<TExpMeas>(fileName);
+  LoadInto(*meas, signals.front(), chart);
+  if (grid) FillSignal(*grid, signals.front().samples.data(), signals.front().samples.size());
+  return meas;
+}
+
+TMeasExpArray LoadSeriesFile(const std::string &fileName, TGridView *grid, TChartView *chart) {
+  const TReadSignals signals = ReadSeriesFileSignals(fileName);
+  TMeasExpArray result;
+  result.reserve(signals.size());
+  for (size_t i = 0; i < signals.size(); ++i) {
+    auto meas = std::make_unique<TExpMeas>(SeriesSource("Файл «" + fileName + "»", i, signals.size()));
+    LoadInto(*meas, signals[i], chart);
+    result.push_back(std::move(meas));
+  }
+  if (grid) FillSignal(*grid, signals.back().samples.data(), signals.back().samples.size());
+  return result;
+}
+
+TMeasExpArray GetSignalResult(const std::string &storedText) {
+  const TReadSignals signals = ReadStoredTextSignals(storedText);
+  TMeasExpArray result;
+  result.reserve(signals.size());
+  for (size_t i = 0; i < signals.size(); ++i) {
+    auto meas = std::make_unique<TExpMeas>(SeriesSource("Сохранённое измерение", i, signals.size()));
+    LoadInto(*meas, signals[i], nullptr);
+    result.push_back(std::move(meas));
+  }
+  return result;
+}
+
+TMeasExpArray GetSignalResult(const TSignalArrays &signals) {
+  TMeasExpArray result;
+  result.reserve(signals.size());
+  for (size_t i = 0; i < signals.size(); ++i) {
+    const int value = VeltaNormalize(signals[i][kSamplesPerMeasurement - 1]);
+    auto meas = std::make_unique<TExpMeas>("Измерение " + std::to_string(i + 1));
+    meas->LoadData(value, value, nullptr, signals[i]);
+    result.push_back(std::move(meas));
+  }
+  return result;
+}
+
+std::unique_ptr<TExpMeas> MakeExpMeas(const uint16_t *samples, size_t count, TChartView *chart) {
+  if (count == 0) throw ERangeError("Измерение не содержит отсчётов");
+  const int value = VeltaNormalize(samples[count - 1]);
+  auto meas = std::make_unique<TExpMeas>("Измерение");
+  meas->LoadData(value, value, chart, samples, count);
+  return meas;
+}
+
+std::unique_ptr<TExpMeas> MakeExpMeas(const std::vector<uint16_t> &samples, TChartView *chart) {
+  return MakeExpMeas(samples.data(), samples.size(), chart);
+}
+
+std::unique_ptr<TExpMeas> MakeExpMeas(const TSignalArray &samples, TChartView *chart) {
+  return MakeExpMeas(samples.data(), samples.size(), chart);
+}
+
+void FillSignal(TGridView &grid, const uint16_t *samples, size_t count, int row) {
+  if (static_cast<int>(count) > grid.ColCount()) grid.SetColCount(static_cast<int>(count));
+  if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
+  for (size_t n = 0; n < count; ++n) grid.SetCell(row, static_cast<int>(n), std::to_string(samples[n]));
+}
+
+std::string MakeMeasureFileHeader(int periodMks, int points) {
+  return std::string("ADC: 12\r\n") + "Vref: 4,096 B\r\n" + "Period: " + std::to_string(periodMks) + " mks\r\n" +
+         "Points: " + std::to_string(points) + "\r\n" + "DATA:\r\n";
+}
+
+std::string MakeStoredText(const TSignalArrays &signals) {
+  std::string out;
+  out.reserve(signals.size() * (static_cast<size_t>(kSamplesPerMeasurement) / 16 * 82 + 5));
+  for (size_t i = 0; i < signals.size(); ++i) {
+    if (i > 0) out += "@@@\r\n";
+    AppendSamples(out, signals[i].data(), signals[i].size());
+  }
+  return out;
+}
+
+std::string MakeStoredText(const std::vector<std::vector<uint16_t>> &signals) {
+  std::string out;
+  for (size_t i = 0; i < signals.size(); ++i) {
+    if (i > 0) out += "@@@\r\n";
+    AppendSamples(out, signals[i].data(), signals[i].size());
+  }
+  return out;
+}
+
+void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signals, int periodMks) {
+  WriteWholeFile(fileName, MakeMeasureFileHeader(periodMks, kSamplesPerMeasurement) + MakeStoredText(signals));
+}
+
+void WriteStoredTextFile(const std::string &fileName, const std::string &storedText, int periodMks, int points) {
+  WriteWholeFile(fileName, MakeMeasureFileHeader(periodMks, points) + storedText + kCrLf);
+}
+
+std::string MakeMeasureFileName(const std::string &person, const std::string &date, const std::string &time,
+                                bool female, int age, const std::string &extension) {
+  std::string t = time;
+  for (char &c : t)
+    if (c == ':') c = '.';
+  return person + "_" + date + "_" + t + "_" + (female ? "Ж" : "М") + "_" + std::to_string(age) + "." + extension;
+}
+
+bool TryParseMeasureFileName(const std::string &fileName, TMeasureFileName &result) {
+  std::string name = fileName;
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  const size_t underscore = name.rfind('_');
+  if (dot != std::string::npos && (underscore == std::string::npos || dot > underscore)) name.erase(dot);
+  const std::vector<std::string> fields = Split(name, '_');
+  if (fields.size() < 5) return false;
+  int age = 0;
+  const std::string &ageText = fields[4];
+  auto [ptr, ec] = std::from_chars(ageText.data(), ageText.data() + ageText.size(), age);
+  if (ageText.empty() || ec != std::errc() || ptr != ageText.data() + ageText.size()) return false;
+  result.person = fields[0];
+  result.sexLetter = fields[3];
+  result.sex = fields[3] == "М" ? kSexMale : kSexFemale;
+  result.age = age;
+  return true;
+}
+
+TMeasureFileName ParseMeasureFileName(const std::string &fileName) {
+  TMeasureFileName result;
+  if (!TryParseMeasureFileName(fileName, result))
+    throw EConvertError("Имя файла «" + fileName +
+                        "» не содержит лица, даты, времени, пола и возраста через «_»");
+  return result;
+}

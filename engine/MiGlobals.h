@@ -1,0 +1,176 @@
+// Analysis vocabulary shared by the whole system: modes, signal and frequency containers, organ names, small pure routines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Signal constants
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kSamplesPerMeasurement = 65536;          // one TSignalArray
+constexpr int kAdcBits = 12;                            // converter resolution
+constexpr int kAdcReferenceMv = 4096;                   // sample values 0 ... 4095
+constexpr double kSamplingRate = 6553.0799475753604;    // samples per second
+constexpr int kStandardPeriodMks = 1526;                // sampling period the device reports
+
+// ---------------------------------------------------------------------------------------------
+// Analysis modes
+// ---------------------------------------------------------------------------------------------
+
+enum TExpSysAnalyseSpectrMode : uint8_t { AvgMode = 0, SeparateMode = 1 };
+
+// How neighbouring spectrum values become deltas (see TSpectr::CalculateDelts).
+enum TTypeCalculateDelts : uint8_t {
+  Absolut = 0,
+  Relative = 1,
+  AbsCoridor = 2,
+  RelCoridor = 3,
+  WindowsCalc = 4
+};
+
+// Five band bounds and weights that turn a relative amplitude change into an integer weight.
+// A value not above `green` weighs 1; above green and not above yellow `greenW`; ...; above maroon `maroonW`.
+struct TWeightBound {
+  double green = 0;
+  double yellow = 0;
+  double pink = 0;
+  double red = 0;
+  double maroon = 0;
+  int greenW = 0;
+  int yellowW = 0;
+  int pinkW = 0;
+  int redW = 0;
+  int maroonW = 0;
+};
+
+// Parameters of one analysis run; copied by value into every engine object.
+struct TExpMode {
+  TExpSysAnalyseSpectrMode modeSpectr = AvgMode;  // carried unchanged
+  TTypeCalculateDelts modeDelts = RelCoridor;     // formula of the main delta set
+  double coridorNorm = 0;                         // corridor half-width, percent
+  double freqDelt = 0;                            // window half-width around a frequency, thousandths of a hertz
+  TWeightBound wightBound;                        // weight bands
+  bool withWeghts = true;
+  int windowSize = 0;                             // carried unchanged
+  int windowCalcMode = 0;                         // carried unchanged
+  double windowCalcParam = 0;                     // carried unchanged
+  bool isFast = false;                            // carried unchanged
+  double tresholdDelta = 0;                       // a delta above this counts as a hit
+  bool onlyRelativeInSemaphore = false;           // main semaphore entry uses relative deltas, threshold 0.004
+  bool dispersion = false;                        // carried unchanged
+  bool ageCondition = false;                      // true: age limits of the knowledge table are ignored
+};
+
+// One delta of a spectrum.
+struct TWeightDelta {
+  double delta = 0;
+  double weightCoeff = 0;
+};
+// A delta set: as many entries as the spectrum has points.
+using TWeightDeltas = std::vector<TWeightDelta>;
+
+// One recorded signal; a series of signals.
+using TSignalArray = std::array<uint16_t, kSamplesPerMeasurement>;
+using TSignalArrays = std::vector<TSignalArray>;
+
+// One frequency of a knowledge-table entry and the counts accumulated for it over an analysis.
+struct TFreq {
+  double freq = 0;         // hertz
+  double prakt = 0;        // window bins whose delta was a hit
+  double teor = 0;         // window bins examined
+  double praktWeight = 0;  // sum of the weights of the hit bins
+  double teorWeight = 0;   // sum of the weights of all examined bins
+};
+using TFreqs = std::vector<TFreq>;
+
+// The person shown in the engineering window.
+struct TPatient {
+  std::string name;
+  std::string surname;
+  std::string lastname;
+  std::string birth;   // date text in the system short date format
+  int sex = 0;         // 0 male, 1 female
+  std::string id_pat;
+  std::string idPatBigSarvo;
+};
+
+// Engine sex codes (the database stores 1 male, 0 female; callers convert).
+constexpr int kSexMale = 0;
+constexpr int kSexFemale = 1;
+constexpr int kSexAny = 2;  // knowledge table only
+
+// ---------------------------------------------------------------------------------------------
+// Organs, body systems and psycho-emotional states
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kOrganCount = 21;       // index = item index of every stored result
+constexpr int kFirstPsychoIndex = 18; // 18 ... 20 are psycho-emotional states
+
+extern const std::array<std::string, kOrganCount> OrganNames;
+
+enum class TOrganKind : uint8_t { Common, MaleOnly, FemaleOnly, PsychoEmotional };
+
+// Kind of the organ at index (0 ... 20); throws std::out_of_range for other indexes.
+TOrganKind OrganKind(int index);
+// True when the organ at index can apply to a person of the engine sex code (0 male, 1 female).
+bool OrganAppliesToSex(int index, int sex);
+
+// ---------------------------------------------------------------------------------------------
+// Standard modes
+// ---------------------------------------------------------------------------------------------
+
+// green 3, yellow 6, pink 9, red 18, maroon 100; weights 2, 3, 4, 5, 6.
+TWeightBound GetDefaultWeightBound();
+
+// The fixed mode of every analysis of a measuring session.
+TExpMode GetSessionMode();
+
+// The engineering window's controls that make up its analysis mode, as typed.
+struct TExprtSysModeControls {
+  std::string coridorNorm = "7";         // "КорN для ОтноКор (%)"   (settings key coridorNorm)
+  std::string tresholdDelta = "0,001";   // "Уровень значимости"     (settings key freqDelt)
+  std::string freqDelt = "20";           // "Дельта по частоте"      (settings key freqDeltRange)
+  bool semaphoreDelts = false;           // "Относит дельты"         -> onlyRelativeInSemaphore
+  bool age = false;                      // "Без учета возраста"     -> ageCondition
+};
+
+// The engineering mode built from the window's controls. Numbers are accepted with a decimal
+// comma or point; a text that is not a number throws EConvertError naming the field.
+TExpMode GetExprtSysMode(const TExprtSysModeControls &controls);
+
+// Parses a number typed by the operator (decimal comma or point, blanks around it allowed).
+// Throws EConvertError whose message names `fieldCaption` and the text.
+double ParseOperatorNumber(const std::string &text, const std::string &fieldCaption);
+
+// ---------------------------------------------------------------------------------------------
+// Shared pure routines (UTF-8 strings)
+// ---------------------------------------------------------------------------------------------
+
+// Russian plural form: last digit 1 -> one; 2, 3, 4 -> few; otherwise many; last two digits
+// 11 ... 14 -> many. With prepend the decimal number is put in front of the form.
+std::string PluralWord(int64_t number, const std::string &one, const std::string &few,
+                       const std::string &many, bool prepend);
+
+// Replace flags of ReplaceMany.
+enum TReplaceFlags : unsigned {
+  rfNone = 0,
+  rfReplaceAll = 1,  // every occurrence, otherwise only the first
+  rfIgnoreCase = 2   // Latin and Cyrillic letters compared after LowerCaseRu
+};
+
+// Replaces pattern i by replacement i for every i in order, each on the result of the previous.
+// Throws std::invalid_argument when the two lists differ in length.
+std::string ReplaceMany(const std::string &text, const std::vector<std::string> &patterns,
+                        const std::vector<std::string> &replacements, unsigned flags);
+
+// Lower-cases Latin A-Z and Cyrillic А-Я, maps Ё to ё; every other character is copied.
+std::string LowerCaseRu(const std::string &text);
+
+// Integer part plus 1 when the fractional part is greater than 0.5 (2.5 -> 2, 2.51 -> 3, -2.7 -> -2).
+int64_t RoundValue(double value);
+
+// Whole years of a day count: |days| / 365.25, truncated.
+int WholeYears(int64_t days);
