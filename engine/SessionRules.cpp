@@ -5,6 +5,7 @@
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -97,15 +98,15 @@ int TSessionRules::ShapeClass(const std::vector<int> &v)
     return 0;
 }
 
-TOrganStateColumns TSessionRules::OrganStateColumns(const TStringGrid &matrix)
+TOrganStateColumns TSessionRules::OrganStateColumns(const TGridView &matrix)
 {
     TOrganStateColumns cols;
     for (int row = 2; row < matrix.RowCount(); ++row) {
         cols.stateNumbers.push_back(
-            std::to_string(TExprtSys::GetSarvoCoeffFromCell(matrix.Cell(2, row))));
-        cols.partials.push_back(matrix.Cell(7, row));
-        cols.names.push_back(matrix.Cell(0, row));
-        const int deviation = std::stoi(matrix.Cell(5, row));
+            std::to_string(TExprtSys::GetSarvoCoeffFromCell(matrix.Cell(row, 2))));
+        cols.partials.push_back(matrix.Cell(row, 7));
+        cols.names.push_back(matrix.Cell(row, 0));
+        const int deviation = std::stoi(matrix.Cell(row, 5));
         cols.deviationCodes.push_back(std::to_string(TExprtSys::FixInt(
             TExprtSys::GetCode2ByColor(TExprtSys::GetColor2ByCoeff(deviation)))));
     }

@@ -1,7 +1,7 @@
 // Result vectors of one test and their combination into the stored result of a session.
 #pragma once
 
-#include "engine/StringGrid.h"
+#include "engine/GridView.h"
 
 #include <array>
 #include <string>
@@ -59,7 +59,7 @@ public:
     static constexpr int OrganCount = 21;
 
     // The organ-state columns of a matrix filled for the ids 0..70 without psych.
-    static TOrganStateColumns OrganStateColumns(const TStringGrid &matrix);
+    static TOrganStateColumns OrganStateColumns(const TGridView &matrix);
 
     // The vectors of a processed test: A and B are the facade's code arrays; the device function
     // is asked through the facade, the overall level uses age.

@@ -1,20 +1,14 @@
 #include "engine/exprt_sys.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/KnowledgeTable.h"
+#include "engine/SpectrViews.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
-
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 int Trunc(double v)
 {
@@ -83,13 +77,10 @@ void TExprtSys::CalculateNosologies()
     relCorMode.modeDelts = RelCoridor;
     const TWeightBound &wb = FMode.wightBound;
     for (auto &meas : FMeases) {
-        TWeightDeltas mainSet;
-        meas->CalculateDelts(FMode, mainSet);
+        const TWeightDeltas mainSet = meas->CalculateDelts(FMode);
         // Both extra sets depend on the spectrum only, so one copy each serves every entry.
-        TWeightDeltas relSet;
-        meas->CalculateDelts(relMode, relSet);
-        TWeightDeltas relCorSet;
-        meas->CalculateDelts(relCorMode, relCorSet);
+        const TWeightDeltas relSet = meas->CalculateDelts(relMode);
+        const TWeightDeltas relCorSet = meas->CalculateDelts(relCorMode);
         for (auto &slot : FNosologies) {
             if (!slot)
                 continue;
@@ -274,60 +265,64 @@ std::vector<TCoeffRow> TExprtSys::GetCoeffs(const TIntegerList &nosologies, bool
     return rows;
 }
 
-void TExprtSys::FillMatrix(TStringGrid &grid, const TIntegerList &nosologies, bool psych)
+void TExprtSys::FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych)
 {
     const auto entries = RowEntries(nosologies);
+    grid.Clear();
     grid.SetColCount(8);
     grid.SetRowCount(2 + static_cast<int>(entries.size()));
-    grid.Cell(0, 0) = "Органы и системы";
-    grid.Cell(1, 0) = "Функциональное";
-    grid.Cell(2, 0) = "состояние";
-    grid.Cell(4, 0) = "Нагрузки, симптомы неблагополучия и риски";
-    grid.Cell(5, 0) = "заболеваний";
-    grid.Cell(1, 1) = "Совокупность";
-    grid.Cell(2, 1) = "По всплескам";
-    grid.Cell(4, 1) = "Совокупность";
-    grid.Cell(5, 1) = "Макс. отклонения";
+    grid.SetCell(0, 0, "Органы и системы");
+    grid.SetCell(0, 1, "Функциональное");
+    grid.SetCell(0, 2, "состояние");
+    grid.SetCell(0, 4, "Нагрузки, симптомы неблагополучия и риски");
+    grid.SetCell(0, 5, "заболеваний");
+    grid.SetCell(1, 1, "Совокупность");
+    grid.SetCell(1, 2, "По всплескам");
+    grid.SetCell(1, 4, "Совокупность");
+    grid.SetCell(1, 5, "Макс. отклонения");
     int row = 2;
     for (const TNosology *entry : entries) {
         const TRowEval e = Evaluate(*entry);
-        grid.Cell(0, row) = entry->name;
-        grid.Cell(1, row) = std::to_string(e.c);
+        const std::string total = std::to_string(e.c);
+        grid.SetCell(row, 0, entry->name);
+        grid.SetCell(row, 1, total);
         if (psych) {
-            grid.Cell(2, row) = std::to_string(e.q) + "(" + std::to_string(e.v) + ")";
-            grid.Cell(3, row) = std::to_string(e.psychTrend ? e.q + 1 : e.q);
+            grid.SetCell(row, 2, std::to_string(e.q) + "(" + std::to_string(e.v) + ")");
+            grid.SetCell(row, 3, std::to_string(e.psychTrend ? e.q + 1 : e.q));
         } else {
-            grid.Cell(2, row) = std::to_string(e.b) + "(" +
-                                (e.trend ? std::to_string(e.L[1]) : grid.Cell(1, row)) + ")";
-            grid.Cell(3, row) = grid.Cell(2, row);
+            const std::string state =
+                std::to_string(e.b) + "(" + (e.trend ? std::to_string(e.L[1]) : total) + ")";
+            grid.SetCell(row, 2, state);
+            grid.SetCell(row, 3, state);
         }
-        grid.Cell(4, row) = std::to_string(ChildRiskCoeff(entry->id, -1));
-        grid.Cell(5, row) = std::to_string(e.w);
-        grid.Cell(6, row) = std::to_string(e.w);
+        grid.SetCell(row, 4, std::to_string(ChildRiskCoeff(entry->id, -1)));
+        grid.SetCell(row, 5, std::to_string(e.w));
+        grid.SetCell(row, 6, std::to_string(e.w));
         if (!psych)
-            grid.Cell(7, row) = entry->partialCoeff;
+            grid.SetCell(row, 7, entry->partialCoeff);
         ++row;
     }
 }
 
-void TExprtSys::FillResultTbl(TStringGrid &grid)
+void TExprtSys::FillResultTbl(TGridView &grid)
 {
     std::vector<const TNosology *> entries;
     for (const auto &slot : FNosologies)
         if (slot && SexApplies(*slot) && AgeApplies(*slot))
             entries.push_back(slot.get());
+    grid.Clear();
     grid.SetColCount(4);
     grid.SetRowCount(1 + static_cast<int>(entries.size()));
-    grid.Cell(0, 0) = "Состояния органов и риски заболеваний";
-    grid.Cell(1, 0) = "Коэфф";
-    grid.Cell(2, 0) = "Практ";
-    grid.Cell(3, 0) = "Теор";
+    grid.SetCell(0, 0, "Состояния органов и риски заболеваний");
+    grid.SetCell(0, 1, "Коэфф");
+    grid.SetCell(0, 2, "Практ");
+    grid.SetCell(0, 3, "Теор");
     int row = 1;
     for (const TNosology *entry : entries) {
-        grid.Cell(0, row) = entry->name;
-        grid.Cell(1, row) = std::to_string(Trunc(entry->coeff));
-        grid.Cell(2, row) = std::to_string(entry->practFreqCoeff);
-        grid.Cell(3, row) = std::to_string(entry->teorFreqCoeff);
+        grid.SetCell(row, 0, entry->name);
+        grid.SetCell(row, 1, std::to_string(Trunc(entry->coeff)));
+        grid.SetCell(row, 2, std::to_string(entry->practFreqCoeff));
+        grid.SetCell(row, 3, std::to_string(entry->teorFreqCoeff));
         ++row;
     }
 }
@@ -339,49 +334,19 @@ void TExprtSys::FillNoslFreqTbl(std::vector<TNoslFreqRow> &ds)
             slot->FillFreqTbl(ds);
 }
 
-void TExprtSys::FillSpectrTbl(TStringGrid &grid)
+void TExprtSys::FillSpectrTbl(TGridView &grid, char decimalSeparator)
 {
-    if (FMeases.empty())
-        return;
-    const TSpectr &first = *FMeases.front()->point->spectr;
-    const int cols = first.numPointsInSpectr;
-    grid.SetColCount(cols);
-    grid.SetRowCount(1 + MeasNum());
-    for (int j = 0; j < cols; ++j)
-        grid.Cell(j, 0) = Fixed(first.freqSpectr[j], 2);
-    for (int r = 0; r < MeasNum(); ++r) {
-        const TSpectr &sp = *FMeases[r]->point->spectr;
-        for (int j = 0; j < cols && j < static_cast<int>(sp.dataSpectr.size()); ++j)
-            grid.Cell(j, r + 1) = Fixed(sp.dataSpectr[j], 3);
-    }
+    ::FillSpectrTbl(grid, FMeases, decimalSeparator);
 }
 
-void TExprtSys::FillSpectrChart(std::vector<std::pair<double, double>> &points)
+void TExprtSys::FillSpectrChart(TChartView &chart)
 {
-    points.clear();
-    if (FMeases.empty())
-        return;
-    const TSpectr &first = *FMeases.front()->point->spectr;
-    for (size_t i = 0; i < first.dataSpectr.size(); ++i)
-        points.emplace_back(first.freqSpectr[i], first.dataSpectr[i]);
+    ::FillSpectrChart(chart, FMeases);
 }
 
-void TExprtSys::FillDelts(TStringGrid &grid)
+void TExprtSys::FillDelts(TGridView &grid, char decimalSeparator)
 {
-    if (FMeases.empty())
-        return;
-    const TSpectr &first = *FMeases.front()->point->spectr;
-    const int cols = first.numPointsInSpectr;
-    grid.SetColCount(cols);
-    grid.SetRowCount(1 + MeasNum());
-    for (int j = 0; j < cols; ++j)
-        grid.Cell(j, 0) = Fixed(first.freqSpectr[j], 2);
-    for (int r = 0; r < MeasNum(); ++r) {
-        TWeightDeltas delts;
-        FMeases[r]->CalculateDelts(FMode, delts);
-        for (int j = 0; j + 1 < static_cast<int>(delts.size()) && j < cols - 1; ++j)
-            grid.Cell(j, r + 1) = Fixed(delts[j + 1].delta, 3);
-    }
+    ::FillDelts(grid, FMeases, FMode, decimalSeparator);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,12 +356,12 @@ int TExprtSys::GetSemaphore(int semaphoreId, double Koef) const
 {
     const TNosology *entry = FindNosology(semaphoreId);
     if (!entry)
-        throw std::invalid_argument("no semaphore entry " + std::to_string(semaphoreId));
+        throw EEngineError("Нет записи светофора с кодом " + std::to_string(semaphoreId));
     double x = Koef == 1000 ? entry->coeff : Koef;
     const int level = SemaphoreLevel(x);
     long sum = 0;
     for (const auto &meas : FMeases)
-        sum += meas->point->valuePhis;
+        sum += meas->point.valuePhis;
     const long m = FMeases.empty() ? 0 : sum / static_cast<long>(FMeases.size());
     const float r = static_cast<float>(m / 47.0);
     x += SemaphoreShift(level, PhisLevel(r));

@@ -5,7 +5,8 @@
 #include "engine/Collections.h"
 #include "engine/DeviceFunction.h"
 #include "engine/MiGlobals.h"
-#include "engine/StringGrid.h"
+#include "engine/ChartView.h"
+#include "engine/GridView.h"
 #include "engine/meas_exp.h"
 #include "engine/nosology.h"
 
@@ -65,15 +66,15 @@ public:
     // person's sex and age, in slot order.
     std::vector<TCoeffRow> GetCoeffs(const TIntegerList &nosologies, bool psych);
     // The eight-column matrix view (two header rows, then one row per entry as in GetCoeffs).
-    void FillMatrix(TStringGrid &grid, const TIntegerList &nosologies, bool psych);
+    void FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych);
     // The coefficient list: every entry that applies, children included.
-    void FillResultTbl(TStringGrid &grid);
+    void FillResultTbl(TGridView &grid);
     // Frequency rows of every entry of the person's sex (no age filter).
     void FillNoslFreqTbl(std::vector<TNoslFreqRow> &ds);
     // Spectrum and delta views.
-    void FillSpectrTbl(TStringGrid &grid);
-    void FillSpectrChart(std::vector<std::pair<double, double>> &points);
-    void FillDelts(TStringGrid &grid);
+    void FillSpectrTbl(TGridView &grid, char decimalSeparator = ',');
+    void FillSpectrChart(TChartView &chart);
+    void FillDelts(TGridView &grid, char decimalSeparator = ',');
 
     int MeasNum() const { return static_cast<int>(FMeases.size()); }
 
@@ -92,6 +93,7 @@ public:
 
     // Knowledge-table access.
     const TNosology *Slot(int slot) const { return FNosologies[slot].get(); }
+    TNosology *Slot(int slot) { return FNosologies[slot].get(); }
     const TNosology *FindNosology(int id) const;
     bool AgeApplies(const TNosology &entry) const;
     std::vector<int> ChildIds(int id) const;

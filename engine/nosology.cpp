@@ -1,6 +1,7 @@
 #include "engine/nosology.h"
 
-#include "engine/sarvo_core.h"
+#include "engine/EngineErrors.h"
+#include "engine/MeasText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +88,9 @@ int TNosology::GetCoeffByIdx(int idx) const
 {
     std::vector<std::string> pieces;
     if (!partialCoeff.empty())
-        pieces = TSarvoCore::Split(partialCoeff.substr(0, partialCoeff.size() - 1), ',');
+        pieces = Split(partialCoeff.substr(0, partialCoeff.size() - 1), ',');
     if (idx < 0 || idx >= static_cast<int>(pieces.size()))
-        throw std::out_of_range("invalid idx");
+        throw ERangeError("invalid idx");
     return std::stoi(pieces[idx]);
 }
 

@@ -36,7 +36,7 @@ public:
     void Calculate(const TWeightDeltas &delts, const TWeightBound &wightBound, double freqDelt,
                    bool withWeghts, double treshold);
 
-    // Partial coefficient of measurement idx (0-based); throws std::out_of_range("invalid idx").
+    // Partial coefficient of measurement idx (0-based); throws ERangeError("invalid idx").
     int GetCoeffByIdx(int idx) const;
     // Number of measurements calculated so far (pieces of partialCoeff).
     int PartialCount() const;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TTestVectors Test(int value, std::vector<int> c)
+TTestVectors MakeTest(int value, std::vector<int> c)
 {
     TTestVectors t;
     t.A.assign(21, value);
@@ -41,7 +41,7 @@ TEST(SessionRules, SemCorrectionByFirstTestOrgansAtRisk)
     for (const auto &c : cases) {
         std::vector<TTestVectors> tests;
         for (size_t i = 0; i < c.sems.size(); ++i)
-            tests.push_back(Test(3, {c.sems[i], i == 0 ? c.firstOT : 0, 0, 0, 1, 6}));
+            tests.push_back(MakeTest(3, {c.sems[i], i == 0 ? c.firstOT : 0, 0, 0, 1, 6}));
         const TSessionRow row = TSessionRules::Combine(tests, {}, {});
         EXPECT_EQ(row.SEM, c.sem) << c.sems[0] << c.sems[1] << c.sems[2] << " O_T " << c.firstOT;
         EXPECT_EQ(row.NUM, 3);
@@ -50,9 +50,9 @@ TEST(SessionRules, SemCorrectionByFirstTestOrgansAtRisk)
 
 TEST(SessionRules, AveragesKeepNotApplicableOfLastTest)
 {
-    TTestVectors t1 = Test(2, {3, 1, 0, 0, 1, 6});
-    TTestVectors t2 = Test(3, {3, 2, 1, 1, 3, 4});
-    TTestVectors t3 = Test(3, {3, 2, 1, 2, 4, 3});
+    TTestVectors t1 = MakeTest(2, {3, 1, 0, 0, 1, 6});
+    TTestVectors t2 = MakeTest(3, {3, 2, 1, 1, 3, 4});
+    TTestVectors t3 = MakeTest(3, {3, 2, 1, 2, 4, 3});
     t1.A[16] = 5;
     t2.A[16] = 5;
     t3.A[16] = -1;
@@ -71,7 +71,7 @@ TEST(SessionRules, AveragesKeepNotApplicableOfLastTest)
 
 TEST(SessionRules, EarlierRowsJoinTheAveragesButNotXY)
 {
-    TTestVectors t = Test(4, {5, 3, 0, 0, 1, 6});
+    TTestVectors t = MakeTest(4, {5, 3, 0, 0, 1, 6});
     TStoredVectors earlier;
     earlier.res0.assign(21, 1);
     earlier.res1.assign(21, 1);
@@ -188,7 +188,7 @@ TEST(SessionRules, AdrenalRuleRaisesXWhateverItIs)
 
 TEST(SessionRules, TrendRulesOnlyForThreeTests)
 {
-    TTestVectors t1 = Test(4, {3, 1, 0, 0, 1, 6});
+    TTestVectors t1 = MakeTest(4, {3, 1, 0, 0, 1, 6});
     TTestVectors t2 = t1;
     auto cols = Columns("Надпочечники", {1, 1, 1}, {"1,1,1,1,", "1,1,1,1,", "1,1,1,1,"}, "3");
     EXPECT_EQ(TSessionRules::Combine({t1, t2}, cols, {}).RES_X[12], 4);
