@@ -622,8 +622,8 @@ TOverallLevel TExprtSys::GetOverallLevel(int S, int R, int N, int A)
     };
     if (R == 0 && N == 0)
         return make(1, 6);
-    // A person of exactly 55 falls between "below 55" and "from 56"; the younger rule takes
-    // them (orange, level 5), which is also what the older rules give for the most organs at risk.
+    // A person of exactly 55 falls between the rule for the younger ("below 55") and the rules
+    // from 56 on; 55 goes with the younger rule (orange, level 5).
     if (R == 0 && N == 1 && A <= 55)
         return make(2, 5);
     if (R == 0 && N == 2)
