@@ -102,6 +102,44 @@ TEST(ExprtSys, ProcessTextHasOneLinePerEntry)
     }
 }
 
+TEST(ExprtSys, DeltaSetAndThresholdPerEntry)
+{
+    struct TCase { int id; bool onlyRelative; TTypeCalculateDelts set; double threshold; };
+    const TExpMode session = GetSessionMode();
+    const TCase cases[] = {
+        {100, true, Relative, 0.004},
+        {100, false, RelCoridor, session.tresholdDelta}, // the main set of the session mode
+        {101, false, Relative, 0.004},
+        {102, true, RelCoridor, session.tresholdDelta},
+        {103, false, Relative, 0.001},
+        {104, false, Relative, 0.002},
+        {1, true, RelCoridor, session.tresholdDelta},
+        {60, false, RelCoridor, session.tresholdDelta},
+    };
+    const TSignalArrays signals = testsignals::Series(9, 3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << c.id << " onlyRelative " << c.onlyRelative);
+        TExpMode mode = session;
+        mode.onlyRelativeInSemaphore = c.onlyRelative;
+        TExprtSys sys(GetSignalResult(signals), mode, 0, 30);
+        sys.Process();
+        const TNosology *entry = sys.FindNosology(c.id);
+        TFreqs fresh = entry->freqs;
+        for (auto &f : fresh)
+            f = TFreq{f.freq, 0, 0, 0, 0};
+        TNosology expected(c.id, entry->name, fresh, entry->sex, entry->fromAge, entry->tillAge,
+                           entry->parentId);
+        TExpMode deltaMode = mode;
+        deltaMode.modeDelts = c.set;
+        for (const auto &meas : GetSignalResult(signals))
+            expected.Calculate(meas->CalculateDelts(deltaMode), mode.wightBound, mode.freqDelt,
+                               true, c.threshold);
+        EXPECT_EQ(entry->partialCoeff, expected.partialCoeff);
+        EXPECT_EQ(entry->coeff, expected.coeff);
+        EXPECT_EQ(entry->teorFreqCoeff, expected.teorFreqCoeff);
+    }
+}
+
 struct TRowCase
 {
     const char *what;
