@@ -24,7 +24,8 @@ TEST(IntegerList, GetIntFromString) {
       {"1,2,x", ',', {1, 2}},  // a bad last piece is dropped too
       {"10;20", ';', {10, 20}},
       {"2147483647,2147483648", ',', {2147483647}},
-      {" 1,2", ',', {}},
+      {" 1, 2", ',', {1, 2}},
+      {"1 ,2", ',', {}},
   };
   for (const Case &c : cases) EXPECT_EQ(TIntegerList::GetIntFromString(c.text, c.sep), c.values) << c.text;
 }

@@ -106,6 +106,16 @@ TEST(MeasText, FilesRoundTripThroughTheReaders) {
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(single[0].samples, series[1]);
 
+  // Lower-case digits in full lines read the same.
+  std::string lower = ReadText(brt2);
+  for (size_t i = lower.find("DATA:") + 5; i < lower.size(); ++i)
+    if (lower[i] >= 'A' && lower[i] <= 'F') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
+  const std::string lowerPath = dir.File("lower.brt2");
+  {
+    std::ofstream(lowerPath, std::ios::binary) << lower;
+  }
+  EXPECT_EQ(ReadMeasureFileSignals(lowerPath)[0].samples, series[1]);
+
   // The stored text and its export file.
   const std::string stored = MakeStoredText(series);
   const TReadSignals fromText = ReadStoredTextSignals(stored);
@@ -260,6 +270,11 @@ TEST(MeasText, BadInputIsAClearError) {
       {"sep", "DATA:\r\nh0001\r\n@@@\r\nh0002\r\n", false, "строка 3: «@@@»"},
       {"blank", "DATA:\r\nh0001 h0002\r\n", true, "строка 2"},
       {"nine", "DATA:\r\nh123456789\r\n", true, "строка 2"},
+      // a full-length line with one bad piece
+      {"full", "DATA:\r\n" + [] { std::string l; for (int k = 0; k < 15; ++k) l += "h0001"; return l; }() + "h00Z1\r\n",
+       false, "строка 2: «00Z1»"},
+      // a long piece is quoted shortened, cut between characters
+      {"cyr", "DATA:\r\nhaЖЖЖЖЖЖЖЖЖЖЖЖ\r\n", true, "«aЖЖЖЖЖЖЖЖЖ…»"},
   };
   for (const Case &c : convert) {
     const std::string path = dir.File(std::string(c.name) + (c.series ? ".brt3" : ".brt2"));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "engine/MiGlobals.h"
 
 TEST(SharedRoutines, PluralWord) {
@@ -24,6 +27,9 @@ TEST(SharedRoutines, RoundValue) {
   const Case cases[] = {{2.5, 2},   {2.51, 3}, {-2.7, -2}, {-2.2, -2}, {0, 0},
                         {0.49, 0},  {0.6, 1},  {99.99, 100}, {3, 3},  {1e12 + 0.75, 1000000000001}};
   for (const Case &c : cases) EXPECT_EQ(RoundValue(c.v), c.r) << c.v;
+  EXPECT_EQ(RoundValue(1e300), INT64_MAX);
+  EXPECT_EQ(RoundValue(-1e300), INT64_MIN);
+  EXPECT_EQ(RoundValue(std::nan("")), 0);
 }
 
 TEST(SharedRoutines, LowerCaseRu) {
