@@ -1,6 +1,7 @@
 #include "engine/SessionRules.h"
 
 #include "engine/Collections.h"
+#include "engine/EngineErrors.h"
 #include "engine/MiGlobals.h"
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
@@ -221,7 +222,7 @@ TSessionRow TSessionRules::Combine(const std::vector<TTestVectors> &tests,
                                    const std::vector<TStoredVectors> &earlier)
 {
     if (tests.empty())
-        throw std::invalid_argument("a session without tests has no result");
+        throw EEngineError("Сеанс без тестов не даёт результата");
     // Newest first: the last test, the tests before it, then the earlier stored rows.
     std::vector<const std::vector<int> *> a, b, c, x, y;
     for (auto it = tests.rbegin(); it != tests.rend(); ++it) {

@@ -534,7 +534,7 @@ int TExprtSys::GetSarvoCoeffFromCell(const std::string &cellText)
     const auto open = cellText.find('(');
     const auto close = cellText.find(')');
     if (open == std::string::npos || close == std::string::npos || close < open)
-        throw std::invalid_argument("no number in brackets: '" + cellText + "'");
+        throw EConvertError("В тексте «" + cellText + "» нет числа в скобках");
     const std::string inner = cellText.substr(open + 1, close - open - 1);
     size_t used = 0;
     int value = 0;
@@ -544,7 +544,7 @@ int TExprtSys::GetSarvoCoeffFromCell(const std::string &cellText)
         used = 0;
     }
     if (used == 0 || used != inner.size())
-        throw std::invalid_argument("'" + inner + "' is not an integer");
+        throw EConvertError("«" + inner + "» не является целым числом");
     return value;
 }
 

@@ -108,7 +108,7 @@ public:
     static int GetColor1ByMirelCoeff(int code);
     static int GetColor2ByMirelCoeff(int code);
     static int FixInt(int v);
-    // The integer between the first "(" and the first ")"; throws std::invalid_argument.
+    // The integer between the first "(" and the first ")"; throws EConvertError.
     static int GetSarvoCoeffFromCell(const std::string &cellText);
     static TRgb CodeColour(int code);
     static int SemaphoreLevel(double x);

@@ -1,4 +1,5 @@
 // Grades, codes, semaphore levels and the overall level of the expert system.
+#include "engine/EngineErrors.h"
 #include "engine/exprt_sys.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(Grades, SarvoCoeffFromCell)
     EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("1(-1)"), -1);
     EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("2(5)(7)"), 5);
     for (const char *bad : {"", "3", "3()", "3(x)", "3(4", "3)4("})
-        EXPECT_THROW(TExprtSys::GetSarvoCoeffFromCell(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(TExprtSys::GetSarvoCoeffFromCell(bad), EConvertError) << bad;
 }
 
 TEST(Semaphore, LevelBandEdges)

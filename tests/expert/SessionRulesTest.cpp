@@ -1,5 +1,7 @@
 // Combination of a session's tests into its stored result.
+#include "engine/EngineErrors.h"
 #include "engine/MiGlobals.h"
+#include "engine/exprt_sys.h"
 #include "engine/SessionRules.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,41 @@ TEST(SessionRules, TrendRulesOnlyForThreeTests)
     auto cols = Columns("Надпочечники", {1, 1, 1}, {"1,1,1,1,", "1,1,1,1,", "1,1,1,1,"}, "3");
     EXPECT_EQ(TSessionRules::Combine({t1, t2}, cols, {}).RES_X[12], 4);
     EXPECT_EQ(TSessionRules::Combine({t1, t2, t1}, cols, {}).RES_X[12], 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SessionRules, OrganStateColumnsFromTheMatrix)
+{
+    TGridView m;
+    m.SetColCount(8);
+    m.SetRowCount(2);
+    struct TRow { const char *name, *state, *deviation, *partials, *code; };
+    const TRow rows[] = {
+        {"Иммунная система", "4(60)", "40", "54,54,54,62,", "4"},
+        {"Бронхи", "0(99)", "-1", "99,99,99,99,", "1"},
+        {"Печень", "5(12)", "33", "1,2,3,4,", "5"},
+        {"Почки", "1(95)", "99", "95,95,95,95,", "1"},
+    };
+    int r = 2;
+    for (const auto &row : rows) {
+        m.SetCell(r, 0, row.name);
+        m.SetCell(r, 2, row.state);
+        m.SetCell(r, 5, row.deviation);
+        m.SetCell(r, 7, row.partials);
+        ++r;
+    }
+    const TOrganStateColumns c = TSessionRules::OrganStateColumns(m);
+    ASSERT_EQ(c.names.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(c.names[i], rows[i].name);
+        EXPECT_EQ(c.stateNumbers[i], std::to_string(TExprtSys::GetSarvoCoeffFromCell(rows[i].state)));
+        EXPECT_EQ(c.partials[i], rows[i].partials);
+        EXPECT_EQ(c.deviationCodes[i], rows[i].code) << rows[i].name;
+    }
+    EXPECT_THROW(TSessionRules::Combine({}, {}, {}), EEngineError);
 }
 
 } // namespace
