@@ -255,3 +255,33 @@ TEST(SarvoCore, SessionOfThreeGeneratedTests)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SarvoCore, ForwardedViews)
+{
+    TSarvoCore core(GetExprtSysMode(TExprtSysModeControls{}), 1, 30);
+    TGridView grid;
+    TChartView chart;
+    EXPECT_THROW(core.FillSpectr(grid, chart), EEngineError);
+    core.ProcessByArrayDataDebug(testsignals::Series(16, 2), nullptr, nullptr);
+    core.FillSpectr(grid, chart);
+    EXPECT_EQ(grid.ColCount(), 1001);
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_TRUE(chart.visible);
+    EXPECT_EQ(chart.points.size(), 1001u);
+    TGridView delts;
+    core.FillDelts(delts);
+    EXPECT_EQ(delts.RowCount(), 3);
+    std::vector<TNoslFreqRow> freqs;
+    core.FillNoslFreq(freqs);
+    EXPECT_FALSE(freqs.empty());
+    TGridView results;
+    core.FillResultTbl(results);
+    EXPECT_GT(results.RowCount(), 1);
+    core.FreeExpSys();
+    EXPECT_EQ(core.ExpSys(), nullptr);
+    EXPECT_THROW(core.GetSumOneTwo(), EEngineError);
+}
+
+} // namespace
