@@ -200,7 +200,7 @@ bool TSxpReader::readBlock(uint8_t *buf, size_t n) {
 TSxpStatus TSxpReader::ReadHeader(TSxpHeader &header) {
   FBuffer.assign(std::max(Sxp::kHeaderSize, Sxp::kOldHeaderSize), 0);
   if (!readBlock(FBuffer.data(), 2)) return TSxpStatus::VersionUnreadable;
-  if (!Sxp::LayoutFromFirstWord(GetU16(FBuffer.data()), FLayout)) return TSxpStatus::HeaderUnreadable;
+  if (!Sxp::LayoutFromFirstWord(GetU16(FBuffer.data()), FLayout)) return TSxpStatus::VersionRefused;
   if (FLayout == TSxpLayout::Old) {
     // the older header starts at offset 0: the two bytes already read are its beginning
     if (!readBlock(FBuffer.data() + 2, Sxp::kOldHeaderSize - 2)) return TSxpStatus::HeaderUnreadable;

@@ -120,7 +120,8 @@ enum class TSxpStatus : uint8_t {
   Ok,
   End,               // the position reached the file size: no more records
   VersionUnreadable, // fewer than 2 bytes
-  HeaderUnreadable,  // the header ends early, or the first word is not an accepted version
+  VersionRefused,    // the first word is not an accepted version
+  HeaderUnreadable,  // the header ends early
   HeaderInvalid,     // the header's values fail the check
   RecordUnreadable,  // the file ends inside a record
   RecordInvalid,     // a record's values fail the check

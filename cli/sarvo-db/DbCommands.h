@@ -20,3 +20,5 @@ int DbCommandError(const QString &text);
 
 int RunInit(const QStringList &args);
 int RunUpgrade(const QStringList &args);
+int RunExport(const QStringList &args);
+int RunImport(const QStringList &args);

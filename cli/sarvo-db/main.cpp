@@ -16,6 +16,10 @@ namespace {
 const TDbCommand kCommands[] = {
     {"init", "PATH", "create a new database file from the schema (embedded engine, no server)", RunInit},
     {"upgrade", "PATH SCRIPT", "run an upgrade script (parts ending with commit) on a database", RunUpgrade},
+    {"export", "PATH --user ID --from DATETIME --to DATETIME --out FILE",
+     "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
+    {"import", "PATH FILE [--into ID | --new-user]",
+     "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
 };
 
 int Usage(FILE *out) {
