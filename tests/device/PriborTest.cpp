@@ -220,6 +220,8 @@ struct TWatchdogCase {
   QList<int> chunks;
 };
 
+void PrintTo(const TWatchdogCase &c, std::ostream *os) { *os << c.name; }
+
 class PriborWatchdog : public ::testing::TestWithParam<TWatchdogCase> {};
 
 TEST_P(PriborWatchdog, EndsAsALinkFailure) {
