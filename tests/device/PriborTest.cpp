@@ -4,7 +4,12 @@
 #include "device/PriborProtocol.h"
 #include "tests/device/FakePriborPort.h"
 
+#include "device/PortSetupDialog.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -317,4 +322,52 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
     EXPECT_EQ(opened, r.opened) << r.what;
     EXPECT_EQ(f.pribor->Connected(), true) << r.what;
   }
+}
+
+TEST(Pribor, SetupDialogThenInitWithTheChosenPort) {
+  struct Dialog : TPortSetupDialog {
+    bool confirm = true;
+    TPortSettings shown;
+    bool Execute(TPortSettings &s) override {
+      shown = s;
+      s.portName = "ttyUSB3";
+      return confirm;
+    }
+  } dialog;
+  Fixture f;
+  f.pribor->Init("ttyS0");
+  f.pribor->ShowSetupDialog(dialog);
+  EXPECT_EQ(dialog.shown.portName, "ttyS0");
+  EXPECT_EQ(dialog.shown.baudRate, 115200);
+  EXPECT_EQ(dialog.shown.dataBits, 8);
+  EXPECT_EQ(dialog.shown.parity, 'N');
+  EXPECT_EQ(dialog.shown.stopBits, 1);
+  EXPECT_EQ(dialog.shown.flowControl, 'N');
+  EXPECT_EQ(f.pribor->GetComPort(), "ttyUSB3");
+  EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
+  EXPECT_EQ(Command(f.port->written.last()), 1);  // identity request after the reopening
+  // Cancelled: the port is opened again under its old name.
+  dialog.confirm = false;
+  f.pribor->ShowSetupDialog(dialog);
+  EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
+  f.port->refused << "ttyUSB3";
+  EXPECT_THROW(f.pribor->ShowSetupDialog(dialog), EPriborPortError);
+}
+
+TEST(Pribor, TraceOfFramesAndChunks) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trace.txt");
+  Fixture f;
+  ASSERT_TRUE(f.pribor->SetTraceFile(path));
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.pribor->SetTraceFile(QString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ");
+  EXPECT_TRUE(time.match(lines[0]).hasMatch()) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith("TX 7: 5A F0 00 00 00 01 4B")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("RX 11: 5A 21 00 30 39 01 00 03 02 07 00")) << lines[1].toStdString();
 }
