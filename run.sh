@@ -5,4 +5,6 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-echo "run.sh: nothing to run yet" >&2
+# A generated four-measurement series, analysed by the command-line tool.
+./build/sarvo-make-sample --kind brt3 --count 4 --seed 1 build/sample.brt3
+./build/sarvo-analyze build/sample.brt3

@@ -1,6 +1,7 @@
 #include "common/IniValues.h"
 
 #include <QFileInfo>
+#include <climits>
 #include <QSettings>
 
 namespace {

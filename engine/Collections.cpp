@@ -82,8 +82,10 @@ std::string TIntegerList::ToString(const std::string &separator) const {
 namespace {
 
 bool ParseInt(const std::string &text, int32_t &value) {
+  // Like the usual integer conversion: leading blanks and a sign are accepted, nothing after the digits.
   const char *first = text.data();
   const char *last = text.data() + text.size();
+  while (first != last && (*first == ' ' || *first == '\t')) ++first;
   if (first != last && *first == '+') ++first;
   if (first == last) return false;
   auto [ptr, ec] = std::from_chars(first, last, value);

@@ -36,8 +36,8 @@ class TIntegerList {
   const std::vector<int32_t> &ToList() const { return List; }
   std::string ToString(const std::string &separator) const;
 
-  // Decimal integers between separators; a conversion failure ends the parse and the values
-  // collected so far are returned.
+  // Decimal integers between separators (leading blanks and a sign allowed); a conversion failure
+  // ends the parse and the values collected so far are returned.
   static std::vector<int32_t> GetIntFromString(const std::string &str, char separator);
 
   std::vector<int32_t> List;

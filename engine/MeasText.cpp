@@ -41,12 +41,17 @@ bool ParseHex(std::string_view piece, uint32_t &value) {
   return true;
 }
 
-// A piece quoted for a message: at most 20 characters, control characters shown as blanks.
+// A piece quoted for a message: at most 20 bytes (cut at a character boundary), control characters as blanks.
 std::string Quote(std::string_view piece) {
-  std::string s(piece.substr(0, 20));
+  size_t length = piece.size();
+  if (length > 20) {
+    length = 20;
+    while (length > 0 && (static_cast<unsigned char>(piece[length]) & 0xC0) == 0x80) --length;
+  }
+  std::string s(piece.substr(0, length));
   for (char &c : s)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  if (piece.size() > 20) s += "…";
+  if (length < piece.size()) s += "…";
   return "«" + s + "»";
 }
 
@@ -69,15 +74,19 @@ std::string ReadWholeFile(const std::string &fileName) {
 // Reads the samples of a .brt/.brt2 (series = false) or .brt3 (series = true) text.
 TReadSignals ParseFileText(const std::string &text, const std::string &fileName, bool series) {
   TReadSignals result;
+  result.reserve(series ? 8 : 1);
   result.emplace_back();
-  int lastValue = -1;
+  int lastSample = 0;
+  bool haveSample = false;
   bool inData = false;
   size_t lineNo = 0;
   size_t pos = 0;
   const size_t size = text.size();
 
+  // The last read value is VeltaNormalize of the last sample read (as a signed 16-bit number), -1 before any.
+  auto LastValue = [&]() { return haveSample ? VeltaNormalize(lastSample) : -1; };
   auto close = [&]() {
-    result.back().normalizedValue = lastValue;
+    result.back().normalizedValue = LastValue();
     result.emplace_back();
   };
 
@@ -97,27 +106,72 @@ TReadSignals ParseFileText(const std::string &text, const std::string &fileName,
       inData = line == kDataLine;
       continue;
     }
+    // The pieces between "h"s, in one pass: digits accumulate, an "h" or the line end closes a piece.
     TReadSignal &current = result.back();
-    size_t p = 0;
-    while (p <= line.size()) {
-      size_t h = line.find('h', p);
-      if (h == std::string_view::npos) h = line.size();
-      const std::string_view piece = line.substr(p, h - p);
-      p = h + 1;
-      if (piece.empty()) continue;
+    const char *const lineStart = line.data();
+    const size_t lineLength = line.size();
+    size_t at = 0;
+    if (lineLength == 80 && current.sampleCount <= kSamplesPerMeasurement - 16) {
+      // The usual line: sixteen "hXXXX". Anything unexpected falls through to the general loop.
+      uint16_t values[16];
+      int bad = 0;
+      for (int k = 0; k < 16; ++k) {
+        const char *p = lineStart + 5 * k;
+        const int d0 = kHex[static_cast<unsigned char>(p[1])];
+        const int d1 = kHex[static_cast<unsigned char>(p[2])];
+        const int d2 = kHex[static_cast<unsigned char>(p[3])];
+        const int d3 = kHex[static_cast<unsigned char>(p[4])];
+        bad |= (d0 | d1 | d2 | d3) | (p[0] == 'h' ? 0 : -1);
+        values[k] = static_cast<uint16_t>(((d0 & 0xF) << 12) | ((d1 & 0xF) << 8) | ((d2 & 0xF) << 4) | (d3 & 0xF));
+      }
+      if (bad >= 0) {
+        std::memcpy(current.samples.data() + current.sampleCount, values, sizeof values);
+        current.sampleCount += 16;
+        lastSample = static_cast<int16_t>(values[15]);
+        haveSample = true;
+        continue;
+      }
+    }
+    while (at < lineLength) {
+      if (lineStart[at] == 'h') {
+        ++at;
+        continue;
+      }
+      const size_t pieceStart = at;
       uint32_t value = 0;
-      if (!ParseHex(piece, value))
-        throw EConvertError("Файл «" + fileName + "», строка " + std::to_string(lineNo) + ": " + Quote(piece) +
-                            " не является шестнадцатеричным числом");
+      bool valid = true;
+      if (at + 4 <= lineLength && (at + 4 == lineLength || lineStart[at + 4] == 'h')) {
+        // The usual piece: four digits.
+        const int d0 = kHex[static_cast<unsigned char>(lineStart[at])];
+        const int d1 = kHex[static_cast<unsigned char>(lineStart[at + 1])];
+        const int d2 = kHex[static_cast<unsigned char>(lineStart[at + 2])];
+        const int d3 = kHex[static_cast<unsigned char>(lineStart[at + 3])];
+        valid = (d0 | d1 | d2 | d3) >= 0;
+        value = (static_cast<uint32_t>(d0 & 0xF) << 12) | (static_cast<uint32_t>(d1 & 0xF) << 8) |
+                (static_cast<uint32_t>(d2 & 0xF) << 4) | static_cast<uint32_t>(d3 & 0xF);
+        at += 4;
+      } else {
+        while (at < lineLength && lineStart[at] != 'h') {
+          const int d = kHex[static_cast<unsigned char>(lineStart[at])];
+          valid = valid && d >= 0;
+          value = (value << 4) | static_cast<uint32_t>(d & 0xF);
+          ++at;
+        }
+      }
+      const size_t length = at - pieceStart;
+      if (!valid || length > 8)
+        throw EConvertError("Файл «" + fileName + "», строка " + std::to_string(lineNo) + ": " +
+                            Quote(line.substr(pieceStart, length)) + " не является шестнадцатеричным числом");
       if (current.sampleCount >= kSamplesPerMeasurement)
         throw ERangeError("Файл «" + fileName + "», строка " + std::to_string(lineNo) +
                           ": в одном измерении больше " + std::to_string(kSamplesPerMeasurement) + " отсчётов");
       const uint16_t sample = static_cast<uint16_t>(value & 0xFFFFu);
       current.samples[static_cast<size_t>(current.sampleCount++)] = sample;
-      lastValue = VeltaNormalize(static_cast<int16_t>(sample));
+      lastSample = static_cast<int16_t>(sample);
+      haveSample = true;
     }
   }
-  result.back().normalizedValue = lastValue;
+  result.back().normalizedValue = LastValue();
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/EngineErrors.h"
@@ -199,6 +200,10 @@ std::string ReplaceMany(const std::string &text, const std::vector<std::string> 
 }
 
 int64_t RoundValue(double value) {
+  // Outside the 64-bit range (and for NaN) the nearest representable result, never undefined behaviour.
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547758e18) return INT64_MAX;
+  if (value <= -9.2233720368547758e18) return INT64_MIN;
   const double whole = std::trunc(value);
   int64_t result = static_cast<int64_t>(whole);
   if (value - whole > 0.5) ++result;

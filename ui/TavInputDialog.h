@@ -1,0 +1,34 @@
+// TTavInputDialog: the one-line input dialog of the dialog service (prompt, edit, OK / Cancel),
+// with the case-changing keys Ctrl+Up / Ctrl+Down and Page Up / Page Down in the edit.
+#pragma once
+
+#include "common/DialogService.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TTavInputDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit TTavInputDialog(const TInputQueryRequest &request, const QString &value,
+                           QWidget *parent = nullptr);
+
+  QString Text() const;
+  QLineEdit *Edit() const { return FEdit; }
+  QLabel *Prompt() const { return FPrompt; }
+  QPushButton *OkButton() const { return FOk; }
+  QPushButton *CancelButton() const { return FCancel; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  int FRightGap = 0;  // from the right edge of prompt and edit to the window's edge
+  QLabel *FPrompt = nullptr;
+  QLineEdit *FEdit = nullptr;
+  QPushButton *FOk = nullptr;
+  QPushButton *FCancel = nullptr;
+};

@@ -1,0 +1,60 @@
+// TTavMessageDialog: the modal message box of the dialog service (icon, text, Russian buttons,
+// focus button, countdown, fading, font, on top, centred).
+#pragma once
+
+#include "common/DialogService.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class TTavTimer;
+
+class TTavMessageDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit TTavMessageDialog(const TMessageDlgRequest &request, QWidget *parent = nullptr);
+  ~TTavMessageDialog() override;
+
+  // Starts the timers, shows the dialog modally and returns the modal result of the pressed
+  // button (the Cancel, else No, else OK result when closed otherwise; mrNone without those).
+  uint8_t Execute();
+
+  const QList<QPushButton *> &Buttons() const { return FButtons; }
+  QPushButton *FocusButton() const { return FFocusButton; }
+  TTavTimer *CountdownTimer() const { return FCountdown.get(); }
+  QLabel *TextLabel() const { return FText; }
+  int PlatformButtonWidth() const { return FPlatformButtonWidth; }
+  int CommonButtonWidth() const { return FCommonButtonWidth; }
+  int BaseButtonHeight() const { return FBaseButtonHeight; }
+
+  void done(int result) override;
+  void reject() override;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
+private:
+  bool MayClose() const;
+  void Build(const TMessageDlgRequest &request);
+  void CenterOn(QObject *form);
+
+  QList<QPushButton *> FButtons;
+  QPushButton *FFocusButton = nullptr;
+  QPushButton *FEscapeButton = nullptr;
+  uint8_t FEscapeResult = mrNone;
+  QLabel *FText = nullptr;
+  QLabel *FIcon = nullptr;
+  bool FTeEnable = false;
+  bool FClosingByButton = false;
+  int FPlatformButtonWidth = 0;
+  int FCommonButtonWidth = 0;
+  int FBaseButtonHeight = 0;
+  std::unique_ptr<TTavTimer> FCountdown;
+  std::unique_ptr<TTavTimer> FFocusTimer;
+  QObject *FForm = nullptr;
+};
