@@ -96,7 +96,8 @@ int main(int argc, char *argv[]) {
       {"fault", "silent, stall, short-status, silent-func, garbage, flat or saturated.", "MODE"},
       {"serial", "The four serial bytes as eight hexadecimal digits (default 21003039).", "HEX"},
       {"versions", "IAP, scheme and main versions (default 3,2,7).", "A,B,C", "3,2,7"},
-      {"gap", "Pause in ms between an answer and data or garbage (default 100).", "MS", "100"},
+      {"gap", "Pause in ms around garbage and after data (default 100).", "MS", "100"},
+      {"data-delay", "Pause in ms between the data-follows answer and the data (default 300).", "MS", "300"},
       {"record", "Write each measurement sent as DIR/meas-NNN.brt2.", "DIR"},
       {"verbose", "Report every frame on stderr."},
   });
@@ -110,6 +111,8 @@ int main(int argc, char *argv[]) {
   bool ok = true;
   opt.gapMs = parser.value("gap").toInt(&ok);
   if (!ok || opt.gapMs < 0) Fail(QStringLiteral("--gap needs a number of milliseconds"));
+  opt.dataDelayMs = parser.value("data-delay").toInt(&ok);
+  if (!ok || opt.dataDelayMs < 0) Fail(QStringLiteral("--data-delay needs a number of milliseconds"));
   const uint32_t seed = parser.value("seed").toUInt(&ok);
   if (!ok) Fail(QStringLiteral("--seed needs a number"));
   if (parser.isSet("serial")) {
