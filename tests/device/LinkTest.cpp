@@ -285,3 +285,21 @@ TEST(DeviceConsoleVariant, IdentityParametersAndData) {
     }
   }
 }
+
+TEST(DeviceFault, DeviceThatVanishesMidMeasurement) {
+  TScriptedDialogService dialogs;
+  dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+  auto emulator = std::make_unique<TEmulatorProcess>();
+  ASSERT_TRUE(emulator->started());
+  TPribor pribor;
+  QString port = emulator->link();
+  ASSERT_TRUE(pribor.AutoConnect(port));
+  // The device goes away while the data come in.
+  QObject::connect(&pribor, &TPribor::measProgress, [&] { emulator.reset(); });
+  dialogs.answer(mrOk);
+  EXPECT_TRUE(pribor.Meas(65536, 1526).empty());
+  EXPECT_FALSE(pribor.MeasResult());
+  ASSERT_EQ(dialogs.records().size(), 1);
+  EXPECT_EQ(dialogs.last().message.text, TPribor::MsgLinkLost);
+  EXPECT_FALSE(pribor.Connected());  // the dead line closed the port
+}

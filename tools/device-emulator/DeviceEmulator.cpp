@@ -257,7 +257,8 @@ void TDeviceEmulator::pump() {
       }
     }
     qint64 allowed = seg.bytes.size() - FSegmentPos;
-    if (FOpt.realtime) {
+    // Answers and garbage go out whole (they take a few milliseconds of line time); data are paced.
+    if (FOpt.realtime && seg.kind == TSegmentKind::Data) {
       const qint64 budget = qint64(double(now - FPaceStart) * BytesPerMs) + 1 - FPacedBytes;
       if (budget <= 0) {
         FPump.start(5);
