@@ -123,13 +123,17 @@ void TPribor::ParseAnswer(int count) {
       break;
     case TAnswerKind::MeasStatus:
       if (a.status == StatusDataFollows) {
-        // Data follow only for a measurement that is waiting for them.
+        currentMeasByte = 0;
+        FDataMarker = true;
+        FLastDataInTime = now;
         if (measing) {
-          currentMeasByte = 0;
           measData.clear();
           measData.reserve(MeasDataBytes);
-          FDataMarker = true;
           FDiscardingData = false;
+        } else {
+          // Nobody waits for these data (the measurement was stopped before they began): the stream
+          // is read and dropped, so that none of it is taken for an answer.
+          FDiscardingData = true;
         }
       } else if (a.status == StatusStartRequest) {
         Q_EMIT startRequested();

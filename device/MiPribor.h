@@ -122,8 +122,9 @@ private:
   qint64 FLastDataInTime = 0;
   bool FMeasResult = false;
 
-  // The data stream of a measurement that ended early (stopped or failed) is read to its end and
-  // dropped; a chunk after a pause of the link watchdog's length is an answer again.
+  // The data stream of a measurement that ended early (stopped or failed), or that follows a
+  // data-follows answer nobody waits for, is read to its end and dropped; a chunk after a pause of
+  // the link watchdog's length is an answer again.
   bool FDiscardingData = false;
 
   TPortFactory FFactory;

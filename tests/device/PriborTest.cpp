@@ -1,4 +1,5 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
+#include "common/Delay.h"
 #include "common/ScriptedDialogService.h"
 #include "device/MiPribor.h"
 #include "device/PriborProtocol.h"
@@ -370,4 +371,44 @@ TEST(Pribor, TraceOfFramesAndChunks) {
   EXPECT_TRUE(time.match(lines[0]).hasMatch()) << lines[0].toStdString();
   EXPECT_TRUE(lines[0].endsWith("TX 7: 5A F0 00 00 00 01 4B")) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("RX 11: 5A 21 00 30 39 01 00 03 02 07 00")) << lines[1].toStdString();
+}
+
+TEST(Pribor, DataOfAMeasurementStoppedBeforeTheyBeganAreDropped) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  // The device answers the start late, after the measurement was stopped.
+  f.port->device = [](const QByteArray &frame) -> QList<QByteArray> {
+    if (Command(frame) == 17 && frame.at(6) == 1) return {Status(1)};
+    return {};
+  };
+  QTimer::singleShot(400, [&] { f.pribor->StopMeasing(); });
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_TRUE(f.pribor->MeasResult());
+  EXPECT_TRUE(data.empty());
+  QSignalSpy startSpy(f.pribor.get(), &TPribor::startRequested);
+  f.port->deliver(Status(2));
+  f.port->deliver(DataChunks({4000}, 1).first());  // looks like an identity answer
+  f.port->deliver(Status(5));                      // looks like a start request
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+  EXPECT_EQ(startSpy.count(), 0);
+}
+
+TEST(Pribor, AfterAnAbandonedStreamFallsQuietAnswersCountAgain) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.measuringDevice(DataChunks({4000}));
+  int chunks = 0;
+  QObject::connect(f.pribor.get(), &TPribor::measProgress, [&] {
+    if (++chunks == 1) f.pribor->StopMeasing();
+  });
+  f.pribor->Meas(65536, 1526);
+  QByteArray other = Identity();
+  other[1] = char(0x31);
+  f.port->deliver(other);  // still part of the abandoned stream
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+  Delay(TPribor::MeasWatchdogMs + 200);
+  f.port->deliver(other);
+  EXPECT_EQ(f.pribor->SNData(), 0x31003039u);
 }
