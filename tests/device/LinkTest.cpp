@@ -6,6 +6,7 @@
 #include "device/QtSerialPriborPort.h"
 #include "tests/device/EmulatorProcess.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -302,4 +303,25 @@ TEST(DeviceFault, DeviceThatVanishesMidMeasurement) {
   ASSERT_EQ(dialogs.records().size(), 1);
   EXPECT_EQ(dialogs.last().message.text, TPribor::MsgLinkLost);
   EXPECT_FALSE(pribor.Connected());  // the dead line closed the port
+}
+
+TEST(DeviceLink, StartRequestHandlerRunsAWholeMeasurement) {
+  // As the users window does: the start button starts a test, whose measurement runs inside the handler.
+  Link l({"--seed", "5"});
+  ASSERT_TRUE(l.connect());
+  bool done = false;
+  std::vector<uint8_t> data;
+  QObject::connect(&l.pribor, &TPribor::startRequested, [&] {
+    data = l.pribor.Meas(65536, 1526);
+    done = true;
+  });
+  l.emulator.pressStartByFifo();
+  QElapsedTimer t;
+  t.start();
+  while (!done && t.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(l.pribor.MeasResult());
+  const auto got = Decode(data);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(*got == l.emulator.sent(1));
 }

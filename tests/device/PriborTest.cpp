@@ -7,6 +7,7 @@
 
 #include "device/PortSetupDialog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -116,6 +117,7 @@ TEST(Pribor, WholeMeasurementInChunks) {
   const auto data = f.pribor->Meas(65536, 1526);
   EXPECT_TRUE(f.pribor->MeasResult());
   EXPECT_EQ(data.size(), MeasDataBytes);
+  QCoreApplication::processEvents();
   EXPECT_EQ(progress.count(), 33);  // every chunk is above 1024 bytes
   EXPECT_FALSE(f.pribor->Measing());
   // Mode 1, then mode 2, both addressed to the identified serial.
@@ -158,6 +160,8 @@ TEST(Pribor, StartRequestOutsideAMeasurementIsASignal) {
   f.port->deliver(Status(5));
   f.port->deliver(Status(5, 16));  // too short: ignored
   f.port->deliver(Status(3));
+  EXPECT_EQ(startSpy.count(), 0);  // posted, not sent from inside the receive handler
+  QCoreApplication::processEvents();
   EXPECT_EQ(startSpy.count(), 1);
 }
 
@@ -391,6 +395,7 @@ TEST(Pribor, DataOfAMeasurementStoppedBeforeTheyBeganAreDropped) {
   f.port->deliver(DataChunks({4000}, 1).first());  // looks like an identity answer
   f.port->deliver(Status(5));                      // looks like a start request
   EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+  QCoreApplication::processEvents();
   EXPECT_EQ(startSpy.count(), 0);
 }
 
