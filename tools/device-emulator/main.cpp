@@ -53,8 +53,10 @@ void WatchSignals(QCoreApplication &app, TDeviceEmulator &emulator) {
 // Lines written into the FIFO: "start" presses the start button, "quit" ends the emulator.
 void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulator &emulator) {
   const QByteArray p = QFile::encodeName(path);
-  if (!QFileInfo::exists(path) && ::mkfifo(p.constData(), 0600) != 0)
-    Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
+  if (!QFileInfo::exists(path)) {
+    if (::mkfifo(p.constData(), 0600) != 0) Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [path] { QFile::remove(path); });
+  }
   const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK);
   // A writer of our own keeps the FIFO from reporting an end each time a client closes it.
   const int keep = ::open(p.constData(), O_WRONLY | O_NONBLOCK);
