@@ -123,16 +123,20 @@ void TPribor::ParseAnswer(int count) {
       break;
     case TAnswerKind::MeasStatus:
       if (a.status == StatusDataFollows) {
-        // Data follow only for a measurement that is waiting for them.
+        currentMeasByte = 0;
+        FDataMarker = true;
         if (measing) {
-          currentMeasByte = 0;
           measData.clear();
           measData.reserve(MeasDataBytes);
-          FDataMarker = true;
           FDiscardingData = false;
+        } else {
+          // Nobody waits for these data (the measurement was stopped before they began): the stream
+          // is read and dropped, so that none of it is taken for an answer.
+          FDiscardingData = true;
+          FLastDataInTime = now;
         }
       } else if (a.status == StatusStartRequest) {
-        Q_EMIT startRequested();
+        Post(&TPribor::startRequested);
       }
       break;
     case TAnswerKind::DeviceFunction:
@@ -151,7 +155,7 @@ void TPribor::ParseAnswer(int count) {
         }
         break;
       }
-      if (size_t(count) > ProgressChunk) Q_EMIT measProgress();
+      if (size_t(count) > ProgressChunk) Post(&TPribor::measProgress);
       measData.insert(measData.end(), COM_RX_buffer.begin(), COM_RX_buffer.begin() + count);
       currentMeasByte += count;
       // The end is looked at after a whole chunk only: a chunk that jumps past it ends nothing.
@@ -163,6 +167,10 @@ void TPribor::ParseAnswer(int count) {
     case TAnswerKind::Ignored:
       break;
   }
+}
+
+void TPribor::Post(void (TPribor::*signal)()) {
+  QMetaObject::invokeMethod(this, [this, signal] { Q_EMIT(this->*signal)(); }, Qt::QueuedConnection);
 }
 
 bool TPribor::WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired) {

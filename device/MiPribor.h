@@ -85,7 +85,8 @@ public:
 
 Q_SIGNALS:
   // The device asks for a test (its start button; status 5). The window layer hands it to the active
-  // window.
+  // window. Like measProgress it is posted: it arrives from the event loop after the receive handler
+  // has returned, so a handler may run a whole measuring session.
   void startRequested();
   // A data chunk of more than 1024 bytes arrived during a measurement.
   void measProgress();
@@ -103,6 +104,8 @@ private:
   bool WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired);
   qint64 Tick() const { return FClock.elapsed(); }
   void Trace(const char *direction, const uint8_t *bytes, size_t count);
+  // Emits the signal from the event loop, after the current handler.
+  void Post(void (TPribor::*signal)());
 
   uint8_t FId = 0;
   uint32_t FSN = 0;
@@ -122,8 +125,9 @@ private:
   qint64 FLastDataInTime = 0;
   bool FMeasResult = false;
 
-  // The data stream of a measurement that ended early (stopped or failed) is read to its end and
-  // dropped; a chunk after a pause of the link watchdog's length is an answer again.
+  // The data stream of a measurement that ended early (stopped or failed), or that follows a
+  // data-follows answer nobody waits for, is read to its end and dropped; a chunk after a pause of
+  // the link watchdog's length is an answer again.
   bool FDiscardingData = false;
 
   TPortFactory FFactory;

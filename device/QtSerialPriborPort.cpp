@@ -14,6 +14,12 @@ TQtSerialPriborPort::TQtSerialPriborPort() : FPort(std::make_unique<QSerialPort>
   QObject::connect(FPort.get(), &QSerialPort::readyRead, [this] {
     if (onReadyRead) onReadyRead();
   });
+  // A device that vanished (unplugged adapter, closed pseudo-terminal) closes the port: the link then
+  // reports itself not connected instead of being woken by the dead line again and again.
+  QObject::connect(FPort.get(), &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+    // (A pseudo-terminal whose other end closed reports a read error on every wake-up.)
+    if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && FPort->isOpen()) FPort->close();
+  });
 }
 
 TQtSerialPriborPort::~TQtSerialPriborPort() {

@@ -1,10 +1,17 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
+#include "common/Delay.h"
 #include "common/ScriptedDialogService.h"
 #include "device/MiPribor.h"
 #include "device/PriborProtocol.h"
 #include "tests/device/FakePriborPort.h"
 
+#include "device/PortSetupDialog.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -110,6 +117,7 @@ TEST(Pribor, WholeMeasurementInChunks) {
   const auto data = f.pribor->Meas(65536, 1526);
   EXPECT_TRUE(f.pribor->MeasResult());
   EXPECT_EQ(data.size(), MeasDataBytes);
+  QCoreApplication::processEvents();
   EXPECT_EQ(progress.count(), 33);  // every chunk is above 1024 bytes
   EXPECT_FALSE(f.pribor->Measing());
   // Mode 1, then mode 2, both addressed to the identified serial.
@@ -152,6 +160,8 @@ TEST(Pribor, StartRequestOutsideAMeasurementIsASignal) {
   f.port->deliver(Status(5));
   f.port->deliver(Status(5, 16));  // too short: ignored
   f.port->deliver(Status(3));
+  EXPECT_EQ(startSpy.count(), 0);  // posted, not sent from inside the receive handler
+  QCoreApplication::processEvents();
   EXPECT_EQ(startSpy.count(), 1);
 }
 
@@ -219,6 +229,8 @@ struct TWatchdogCase {
   QByteArray startAnswer;
   QList<int> chunks;
 };
+
+void PrintTo(const TWatchdogCase &c, std::ostream *os) { *os << c.name; }
 
 class PriborWatchdog : public ::testing::TestWithParam<TWatchdogCase> {};
 
@@ -315,4 +327,93 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
     EXPECT_EQ(opened, r.opened) << r.what;
     EXPECT_EQ(f.pribor->Connected(), true) << r.what;
   }
+}
+
+TEST(Pribor, SetupDialogThenInitWithTheChosenPort) {
+  struct Dialog : TPortSetupDialog {
+    bool confirm = true;
+    TPortSettings shown;
+    bool Execute(TPortSettings &s) override {
+      shown = s;
+      s.portName = "ttyUSB3";
+      return confirm;
+    }
+  } dialog;
+  Fixture f;
+  f.pribor->Init("ttyS0");
+  f.pribor->ShowSetupDialog(dialog);
+  EXPECT_EQ(dialog.shown.portName, "ttyS0");
+  EXPECT_EQ(dialog.shown.baudRate, 115200);
+  EXPECT_EQ(dialog.shown.dataBits, 8);
+  EXPECT_EQ(dialog.shown.parity, 'N');
+  EXPECT_EQ(dialog.shown.stopBits, 1);
+  EXPECT_EQ(dialog.shown.flowControl, 'N');
+  EXPECT_EQ(f.pribor->GetComPort(), "ttyUSB3");
+  EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
+  EXPECT_EQ(Command(f.port->written.last()), 1);  // identity request after the reopening
+  // Cancelled: the port is opened again under its old name.
+  dialog.confirm = false;
+  f.pribor->ShowSetupDialog(dialog);
+  EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
+  f.port->refused << "ttyUSB3";
+  EXPECT_THROW(f.pribor->ShowSetupDialog(dialog), EPriborPortError);
+}
+
+TEST(Pribor, TraceOfFramesAndChunks) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trace.txt");
+  Fixture f;
+  ASSERT_TRUE(f.pribor->SetTraceFile(path));
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.pribor->SetTraceFile(QString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ");
+  EXPECT_TRUE(time.match(lines[0]).hasMatch()) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith("TX 7: 5A F0 00 00 00 01 4B")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("RX 11: 5A 21 00 30 39 01 00 03 02 07 00")) << lines[1].toStdString();
+}
+
+TEST(Pribor, DataOfAMeasurementStoppedBeforeTheyBeganAreDropped) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  // The device answers the start late, after the measurement was stopped.
+  f.port->device = [](const QByteArray &frame) -> QList<QByteArray> {
+    if (Command(frame) == 17 && frame.at(6) == 1) return {Status(1)};
+    return {};
+  };
+  QTimer::singleShot(400, [&] { f.pribor->StopMeasing(); });
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_TRUE(f.pribor->MeasResult());
+  EXPECT_TRUE(data.empty());
+  QSignalSpy startSpy(f.pribor.get(), &TPribor::startRequested);
+  f.port->deliver(Status(2));
+  f.port->deliver(DataChunks({4000}, 1).first());  // looks like an identity answer
+  f.port->deliver(Status(5));                      // looks like a start request
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(startSpy.count(), 0);
+}
+
+TEST(Pribor, AfterAnAbandonedStreamFallsQuietAnswersCountAgain) {
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.measuringDevice(DataChunks({4000}));
+  int chunks = 0;
+  QObject::connect(f.pribor.get(), &TPribor::measProgress, [&] {
+    if (++chunks == 1) f.pribor->StopMeasing();
+  });
+  f.pribor->Meas(65536, 1526);
+  QByteArray other = Identity();
+  other[1] = char(0x31);
+  f.port->deliver(other);  // still part of the abandoned stream
+  EXPECT_EQ(f.pribor->SNData(), 0x21003039u);
+  Delay(TPribor::MeasWatchdogMs + 200);
+  f.port->deliver(other);
+  EXPECT_EQ(f.pribor->SNData(), 0x31003039u);
 }

@@ -179,7 +179,7 @@ void TDeviceEmulator::handleFrame(uint8_t command, const QByteArray &data) {
         FPeriod = ByteUtils::GetU16LE(d + 6);
         FPoints = ByteUtils::GetU16LE(d + 8);
       }
-      sendAnswer(measAnswer(mode));
+      sendAnswer(measAnswer(mode), mode == 2);
       if (mode == 2) sendMeasurement();
       return;
     }
@@ -195,9 +195,10 @@ void TDeviceEmulator::handleFrame(uint8_t command, const QByteArray &data) {
   }
 }
 
-void TDeviceEmulator::sendAnswer(const QByteArray &frame) {
-  if (FOpt.fault == TFault::Garbage) enqueue(garbage(), TSegmentKind::Garbage);
+void TDeviceEmulator::sendAnswer(const QByteArray &frame, bool dataFollow) {
   enqueue(frame, TSegmentKind::Answer);
+  // Garbage goes between answers, never into a measurement's data.
+  if (FOpt.fault == TFault::Garbage && !dataFollow) enqueue(garbage(), TSegmentKind::Garbage);
 }
 
 void TDeviceEmulator::sendMeasurement() {
@@ -245,8 +246,9 @@ void TDeviceEmulator::pump() {
       // A pause keeps data and garbage apart from the answers around them, so that each arrives on
       // its own.
       const bool gap = seg.kind != TSegmentKind::Answer || FLastKind != TSegmentKind::Answer;
-      if (gap && now < FLastWriteEnd + FOpt.gapMs) {
-        FPump.start(int(FLastWriteEnd + FOpt.gapMs - now));
+      const int pause = seg.kind == TSegmentKind::Data ? FOpt.dataDelayMs : FOpt.gapMs;
+      if (gap && now < FLastWriteEnd + pause) {
+        FPump.start(int(FLastWriteEnd + pause - now));
         return;
       }
       if (gap || FPacedBytes == 0) {
@@ -255,7 +257,8 @@ void TDeviceEmulator::pump() {
       }
     }
     qint64 allowed = seg.bytes.size() - FSegmentPos;
-    if (FOpt.realtime) {
+    // Answers and garbage go out whole (they take a few milliseconds of line time); data are paced.
+    if (FOpt.realtime && seg.kind == TSegmentKind::Data) {
       const qint64 budget = qint64(double(now - FPaceStart) * BytesPerMs) + 1 - FPacedBytes;
       if (budget <= 0) {
         FPump.start(5);

@@ -24,7 +24,8 @@ struct TEmulatorOptions {
   uint8_t iapVers = 3, schemeVers = 2, mainVers = 7;
   std::optional<std::pair<uint8_t, uint8_t>> fixedFunc;  // ResOrgan (byte 7), ResNos (byte 6)
   TFault fault = TFault::None;
-  int gapMs = 100;             // pause between an answer and what follows it
+  int gapMs = 100;             // pause between garbage and the answers around it, and after data
+  int dataDelayMs = 300;       // pause between the data-follows answer and the data (2048 samples' time)
   QString recordDir;           // each measurement sent is written there as meas-NNN.brt2
   bool verbose = false;
 };
@@ -55,7 +56,7 @@ private:
   QByteArray answer(uint8_t command, const QByteArray &payload) const;
   QByteArray measAnswer(uint8_t status) const;
   QByteArray garbage();
-  void sendAnswer(const QByteArray &frame);
+  void sendAnswer(const QByteArray &frame, bool dataFollow = false);
   void sendMeasurement();
   void enqueue(const QByteArray &bytes, TSegmentKind kind);
   void pump();

@@ -53,8 +53,10 @@ void WatchSignals(QCoreApplication &app, TDeviceEmulator &emulator) {
 // Lines written into the FIFO: "start" presses the start button, "quit" ends the emulator.
 void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulator &emulator) {
   const QByteArray p = QFile::encodeName(path);
-  if (!QFileInfo::exists(path) && ::mkfifo(p.constData(), 0600) != 0)
-    Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
+  if (!QFileInfo::exists(path)) {
+    if (::mkfifo(p.constData(), 0600) != 0) Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [path] { QFile::remove(path); });
+  }
   const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK);
   // A writer of our own keeps the FIFO from reporting an end each time a client closes it.
   const int keep = ::open(p.constData(), O_WRONLY | O_NONBLOCK);
@@ -96,7 +98,8 @@ int main(int argc, char *argv[]) {
       {"fault", "silent, stall, short-status, silent-func, garbage, flat or saturated.", "MODE"},
       {"serial", "The four serial bytes as eight hexadecimal digits (default 21003039).", "HEX"},
       {"versions", "IAP, scheme and main versions (default 3,2,7).", "A,B,C", "3,2,7"},
-      {"gap", "Pause in ms between an answer and data or garbage (default 100).", "MS", "100"},
+      {"gap", "Pause in ms around garbage and after data (default 100).", "MS", "100"},
+      {"data-delay", "Pause in ms between the data-follows answer and the data (default 300).", "MS", "300"},
       {"record", "Write each measurement sent as DIR/meas-NNN.brt2.", "DIR"},
       {"verbose", "Report every frame on stderr."},
   });
@@ -110,6 +113,8 @@ int main(int argc, char *argv[]) {
   bool ok = true;
   opt.gapMs = parser.value("gap").toInt(&ok);
   if (!ok || opt.gapMs < 0) Fail(QStringLiteral("--gap needs a number of milliseconds"));
+  opt.dataDelayMs = parser.value("data-delay").toInt(&ok);
+  if (!ok || opt.dataDelayMs < 0) Fail(QStringLiteral("--data-delay needs a number of milliseconds"));
   const uint32_t seed = parser.value("seed").toUInt(&ok);
   if (!ok) Fail(QStringLiteral("--seed needs a number"));
   if (parser.isSet("serial")) {

@@ -1,0 +1,129 @@
+// sarvo-device against the device emulator.
+#include "engine/MeasText.h"
+#include "tests/device/EmulatorProcess.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct TToolRun {
+  int exitCode = -1;
+  nlohmann::json json;
+  QString err;
+};
+
+TToolRun SarvoDevice(const QStringList &args, int timeoutMs = 20000) {
+  QProcess p;
+  p.start(TEmulatorProcess::binary("sarvo-device"), args);
+  TToolRun r;
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.exitCode = p.exitCode();
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  const QByteArray out = p.readAllStandardOutput().trimmed();
+  if (!out.isEmpty()) r.json = nlohmann::json::parse(out.toStdString(), nullptr, false);
+  return r;
+}
+
+}  // namespace
+
+TEST(SarvoDeviceTool, IdentifyMeasureFuncFind) {
+  TEmulatorProcess emulator({"--seed", "11"});
+  ASSERT_TRUE(emulator.started());
+
+  const TToolRun id = SarvoDevice({"--port", emulator.link(), "identify"});
+  EXPECT_EQ(id.exitCode, 0);
+  EXPECT_EQ(id.json, nlohmann::json::parse(R"({"ok": true, "sn": 16789561, "sndata": 553660473, "id": 2,
+                                               "iap": 3, "scheme": 2, "main": 7})"));
+
+  const QString out = emulator.dir() + "/got.brt2";
+  const TToolRun m = SarvoDevice({"--port", emulator.link(), "measure", "--out", out});
+  ASSERT_EQ(m.exitCode, 0) << m.err.toStdString();
+  EXPECT_EQ(m.json["ok"], true);
+  const TReadSignals got = ReadMeasureFileSignals(out.toStdString());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].sampleCount, 65536);
+  EXPECT_TRUE(got[0].samples == emulator.sent(1));
+
+  // Sum 0x01 + 0x02 + 0x04 = 7 → ResOrgan 1; exclusive or 7 → ResNos 1.
+  const TToolRun f = SarvoDevice({"--port", emulator.link(), "func", "--data-hex", "010204"});
+  EXPECT_EQ(f.exitCode, 0);
+  EXPECT_EQ(f.json, nlohmann::json::parse(R"({"ok": true, "res1": 1, "res2": 1})"));
+
+  const TToolRun found = SarvoDevice({"find", "--remembered", emulator.dir() + "/none", "--candidates",
+                                 emulator.dir() + "/x," + emulator.slave()});
+  EXPECT_EQ(found.exitCode, 0);
+  EXPECT_EQ(found.json, (nlohmann::json{{"ok", true}, {"port", emulator.slave().toStdString()}}));
+}
+
+TEST(SarvoDeviceTool, FuncDataFromAFile) {
+  TEmulatorProcess emulator({"--func", "2,0"});
+  ASSERT_TRUE(emulator.started());
+  const QString file = emulator.dir() + "/payload.bin";
+  QFile fp(file);
+  ASSERT_TRUE(fp.open(QIODevice::WriteOnly));
+  fp.write(QByteArray(456, char(0x11)));
+  fp.close();
+  const TToolRun f = SarvoDevice({"--port", emulator.link(), "func", "--data-file", file});
+  EXPECT_EQ(f.exitCode, 0);
+  EXPECT_EQ(f.json, nlohmann::json::parse(R"({"ok": true, "res1": 2, "res2": 0})"));
+}
+
+TEST(SarvoDeviceTool, SilentDevice) {
+  TEmulatorProcess emulator({"--fault", "silent"});
+  ASSERT_TRUE(emulator.started());
+  const TToolRun id = SarvoDevice({"--port", emulator.link(), "identify"});
+  EXPECT_EQ(id.exitCode, 1);
+  EXPECT_EQ(id.json, nlohmann::json::parse(R"({"ok": false})"));
+  const TToolRun found = SarvoDevice({"find", "--candidates", emulator.link()});
+  EXPECT_EQ(found.exitCode, 1);
+  EXPECT_EQ(found.json, nlohmann::json::parse(R"({"ok": false})"));
+}
+
+TEST(SarvoDeviceTool, UnopenablePort) {
+  const TToolRun id = SarvoDevice({"--port", "/nonexistent/tty", "identify"});
+  EXPECT_EQ(id.exitCode, 1);
+  EXPECT_EQ(id.json, nlohmann::json::parse(R"({"ok": false})"));
+  const TToolRun m = SarvoDevice({"--port", "/nonexistent/tty", "measure", "--out", "/nonexistent/x.brt2"});
+  EXPECT_EQ(m.exitCode, 2);
+  EXPECT_FALSE(m.err.isEmpty());
+}
+
+TEST(SarvoDeviceTool, BadArguments) {
+  struct Row { QStringList args; };
+  const Row rows[] = {
+      {{"identify"}},
+      {{"--port", "x", "measure"}},
+      {{"--port", "x", "func"}},
+      {{"--port", "x", "func", "--data-hex", "0g"}},
+      {{"--port", "x", "fly"}},
+  };
+  for (const Row &r : rows) {
+    const TToolRun run = SarvoDevice(r.args);
+    EXPECT_EQ(run.exitCode, 64) << r.args.join(' ').toStdString();
+    EXPECT_FALSE(run.err.isEmpty());
+  }
+}
+
+TEST(SarvoDeviceTool, StalledMeasurementExits2WithTheMessage) {
+  TEmulatorProcess emulator({"--fault", "stall"});
+  ASSERT_TRUE(emulator.started());
+  const TToolRun m = SarvoDevice({"--port", emulator.link(), "measure", "--out", emulator.dir() + "/x.brt2"});
+  EXPECT_EQ(m.exitCode, 2);
+  EXPECT_TRUE(m.err.contains(QString::fromUtf8("Был зафиксирован обрыв связи с прибором."))) << m.err.toStdString();
+  EXPECT_FALSE(QFile::exists(emulator.dir() + "/x.brt2"));
+}
+
+TEST(SarvoDeviceTool, SilentDeviceFunctionExits1) {
+  TEmulatorProcess emulator({"--fault", "silent-func"});
+  ASSERT_TRUE(emulator.started());
+  const TToolRun f = SarvoDevice({"--port", emulator.link(), "func", "--data-hex", "00"});
+  EXPECT_EQ(f.exitCode, 1);
+  EXPECT_EQ(f.json, nlohmann::json::parse(R"({"ok": false})"));
+}

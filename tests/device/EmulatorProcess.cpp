@@ -1,0 +1,40 @@
+#include "tests/device/EmulatorProcess.h"
+
+#include <QFile>
+#include <csignal>
+#include <stdexcept>
+
+TEmulatorProcess::TEmulatorProcess(const QStringList &extraArgs) {
+  QStringList args{"--link", link(), "--record", FDir.path(), "--control", FDir.filePath("control")};
+  args += extraArgs;
+  FProc.start(binary("sarvo-device-emulator"), args);
+  if (!FProc.waitForStarted(5000)) return;
+  while (!FProc.canReadLine() && FProc.waitForReadyRead(5000)) {
+  }
+  FSlave = QString::fromLocal8Bit(FProc.readLine()).trimmed();
+}
+
+TEmulatorProcess::~TEmulatorProcess() {
+  if (FProc.state() != QProcess::NotRunning) {
+    FProc.terminate();
+    if (!FProc.waitForFinished(3000)) FProc.kill();
+    FProc.waitForFinished(1000);
+  }
+}
+
+QString TEmulatorProcess::errors() { return QString::fromLocal8Bit(FProc.readAllStandardError()); }
+
+void TEmulatorProcess::pressStartBySignal() { ::kill(pid_t(FProc.processId()), SIGUSR1); }
+
+void TEmulatorProcess::pressStartByFifo() {
+  QFile fifo(FDir.filePath("control"));
+  if (fifo.open(QIODevice::WriteOnly)) fifo.write("start\n");
+}
+
+TSignalArray TEmulatorProcess::sent(int n) const {
+  const QString name = FDir.filePath(QStringLiteral("meas-%1.brt2").arg(n, 3, 10, QChar('0')));
+  const TReadSignals s = ReadMeasureFileSignals(QFile::encodeName(name).toStdString());
+  if (s.size() != 1 || s[0].sampleCount != kSamplesPerMeasurement)
+    throw std::runtime_error("bad recording " + name.toStdString());
+  return s[0].samples;
+}
