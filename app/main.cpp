@@ -4,7 +4,6 @@
 #include "common/SingleInstance.h"
 #include "device/MiPribor.h"
 #include "store/DBMain.h"
-#include "store/DbSettings.h"
 #include "store/TavLogs.h"
 #include "ui/Patients.h"
 #include "ui/TavMsgDlgs.h"
@@ -79,9 +78,7 @@ int main(int argc, char *argv[]) {
   {
     TfdmMain dataModule;
     fdmMain = &dataModule;
-    TDbSettings settings;
-    settings.Load(TDbSettings::DefaultFile());
-    if (dataModule.Start(settings) && !dataModule.Terminated()) {
+    if (dataModule.Start() && !dataModule.Terminated()) {
       TfPatients patients(&device);
       QObject::connect(&device, &TPribor::startRequested, &patients,
                        [&patients] { TfPatients::DeliverStartRequest(&patients); });
