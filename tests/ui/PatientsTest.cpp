@@ -409,11 +409,13 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
     const char *what;
     uint8_t answer;
     bool userGone, folderGone;
+    bool folderInUse = false;  // a folder inside the export folder keeps it from being removed
   } cases[] = {
       {"cancel", mrCancel, false, false},
       {"closed dialog", mrNone, false, false},
       {"only from the database", mrYes, true, false},
       {"with the export files", mrNo, true, true},
+      {"export folder that cannot be removed", mrNo, false, false, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -425,13 +427,19 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
       QFile f(folder + QString::fromLatin1(name));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    if (c.folderInUse) ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("inner")));
     TfPatients &w = MakeWindow();
     ASSERT_TRUE(w.ClickUserButton(id));
     FDialogs.clear();
     FDialogs.answer(c.answer);
+    if (c.folderInUse) FDialogs.answer(mrOk);
     w.actDelete->trigger();
-    ASSERT_EQ(FDialogs.records().size(), 1);
-    const auto &q = FDialogs.last().message;
+    ASSERT_EQ(FDialogs.records().size(), c.folderInUse ? 2 : 1);
+    if (c.folderInUse) {
+      EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Ошибка!"));
+      EXPECT_EQ(FDialogs.last().message.text, QStringLiteral("Не удалось удалить пользователя!"));
+    }
+    const auto &q = FDialogs.records().first().message;
     EXPECT_EQ(q.caption, QStringLiteral("Вопрос"));
     EXPECT_EQ(q.dlgType, mtConfirmation);
     EXPECT_EQ(q.text, QStringLiteral("Вы действительно хотите удалить данного пользователя и все его тестирования?"));
@@ -442,7 +450,7 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
     EXPECT_EQ(Results(id), c.userGone ? 0 : 2);
     EXPECT_EQ(Users(keep), 1);
     EXPECT_EQ(QDir(folder).exists(), !c.folderGone);
-    EXPECT_EQ(w.IsUserPage(), !c.userGone);
+    EXPECT_EQ(w.IsUserPage(), !c.userGone && !c.folderInUse);
     bool listed = false;
     for (QPushButton *b : UserButtons()) listed |= b->property("patientId").toInt() == id;
     EXPECT_EQ(listed, !c.userGone);
