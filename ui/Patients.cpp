@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -455,13 +456,13 @@ bool TfPatients::ClickUserButton(int patientId) {
 
 void TfPatients::EnterProfile(int patientId) {
   if (IsUserPage() || !FPatients.Locate(patientId)) return;
-  const TPatientRow *row = FPatients.Current();
-  if (!row->Data.Pass.isEmpty()) {
+  const QString stored = FPatients.Current()->Data.Pass;  // dialogs below may re-read the list
+  if (!stored.isEmpty()) {
     QString typed;
     if (!TavInputQuery(QStringLiteral("Ввод пароля"), QStringLiteral("Введите пароль для входа"),
                        QString(), typed, QLatin1Char('*')))
       return;
-    if (!PasswordHash::Verify(typed, row->Data.Pass)) {
+    if (!PasswordHash::Verify(typed, stored)) {
       TavMessageDlg(DlgTitles::Information, kMsgWrongPassword, mtInformation, mbOK, DlgCaptions::OK,
                     0, this);
       return;
@@ -574,14 +575,14 @@ void TfPatients::DeleteProfile() {
   if (!IsUserPage()) return;
   const TPatientRow *row = FPatients.Current();
   if (!row) return;
+  const int id = row->Data.Id;
+  const QString name = row->Data.Name;
   const uint8_t answer =
       TavMessageDlg(DlgTitles::Question, kMsgDeleteQuestion, mtConfirmation, mbYes | mbNo | mbCancel,
                     {QStringLiteral("Удалить только из базы"),
                      QStringLiteral("Удалить вместе с файлами экспорта"), QStringLiteral("&Отмена")},
                     0, this);
   if (answer != mrYes && answer != mrNo) return;
-  const int id = row->Data.Id;
-  const QString name = row->Data.Name;
   bool ok = true;
   if (answer == mrNo) {
     const QString folder = ExportFolder(name, id);
@@ -630,18 +631,22 @@ QDateTime TfPatients::Now() const {
 }
 
 void TfPatients::Measure() {
-  if (!IsUserPage() || !FDevice || !FDevice->Connected()) return;
+  if (FInMeasure || !IsUserPage() || !FDevice || !FDevice->Connected()) return;
   const TPatientRow *row = FPatients.Current();
   if (!row) return;
+  // a second start request while this one runs (its dialogs pump messages) changes nothing
+  FInMeasure = true;
+  const auto done = qScopeGuard([this] { FInMeasure = false; });
+  const int id = row->Data.Id;
+  const int tests = row->Cnt;
   if (PatientsRules::IsFatigued(row->LastMeas, Now())) {
     TavMessageDlg(DlgTitles::Warning, PatientsRules::FatigueText(), mtWarning, mbOK,
                   DlgCaptions::OK, 0, this);
     return;
   }
-  if (row->Cnt <= 0)
+  if (tests <= 0)
     TavMessageDlg(DlgTitles::Information, PatientsRules::FirstTestText(), mtInformation, mbOK,
                   DlgCaptions::OK, 0, this);
-  const int id = row->Data.Id;
   const int result = FHooks.RunMeasuring ? FHooks.RunMeasuring(id, kTestsPerSession, this) : 2;
   if (result == 1) {
     TavMessageDlg(DlgTitles::Information, kMsgTestFinished, mtInformation, mbOK, DlgCaptions::OK,

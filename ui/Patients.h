@@ -128,6 +128,7 @@ private:
   TPatientsHooks FHooks;
   bool FReady = true;
   bool FAfterSession = false;
+  bool FInMeasure = false;
   QList<QPushButton *> FButtons;
   QStackedWidget *FPages = nullptr;
   QWidget *FStartPage = nullptr;

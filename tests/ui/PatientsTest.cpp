@@ -538,6 +538,17 @@ TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
   ASSERT_TRUE(w.ClickUserButton(id));
   press();
   EXPECT_EQ(FMeasured, QList<int>({id}));
+
+  // a start request while a session runs starts no second one
+  int sessions = 0;
+  w.Hooks().RunMeasuring = [&](int, int, QWidget *) {
+    ++sessions;
+    QEvent again(kStartRequestEvent);
+    QApplication::sendEvent(&w, &again);
+    return 2;
+  };
+  w.actMeasure->trigger();
+  EXPECT_EQ(sessions, 1);
 }
 
 TEST_F(PatientsTest, RememberedPortIsWrittenBackWhenTheDeviceAnswersElsewhere) {
