@@ -266,7 +266,8 @@ TEST_F(PatientsTest, WithoutDeviceTheNoticeShowsAndTestingIsDisabled) {
   // the start request does nothing without a device, on either page
   ASSERT_TRUE(w.ClickUserButton(UserButtons()[0]->property("patientId").toInt()));
   ASSERT_TRUE(w.IsUserPage());
-  QApplication::sendEvent(&w, new QEvent(kStartRequestEvent));
+  QEvent request(kStartRequestEvent);
+  QApplication::sendEvent(&w, &request);
   EXPECT_TRUE(FMeasured.isEmpty());
 }
 
