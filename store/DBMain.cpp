@@ -140,6 +140,13 @@ bool TfdmMain::Start(const TDbSettings &settings) {
   return true;
 }
 
+bool TfdmMain::Start() {
+  TDbSettings settings;
+  if (!settings.Load(TDbSettings::DefaultFile()))
+    AddToLog(QStringLiteral("Не удалось прочитать файл настроек базы: ") + TDbSettings::DefaultFile(), rtError);
+  return Start(settings);
+}
+
 TDbRows TfdmMain::Open(const QString &sql, const QVariantMap &params) {
   if (!FConnection.Connected()) FDB->Reconnect(QString(), QString(), false);
   return FConnection.Query(sql, params, TTrKind::Read);

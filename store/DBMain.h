@@ -52,6 +52,9 @@ public:
   // and error dialog), runs and deletes Data/Script.sql, sets the display formats and checks that
   // the database accepts writes. Returns false when the program must end (Terminated()).
   bool Start(const TDbSettings &settings);
+  // The same with the program's settings file (Data/database.ini; made with the defaults and
+  // owner-only permissions when missing): what the program calls at start.
+  bool Start();
   bool Terminated() const { return FTerminated; }
 
   TTavDataBase *DB() const { return FDB.get(); }   // the program-wide SQL wrapper

@@ -287,11 +287,29 @@ Firebird::ITransaction *TFbConnection::Transaction(TTrKind kind) {
   if (!Connected()) throw TDbError(QStringLiteral("Нет подключения к базе данных."));
   ITransaction *&tra = kind == TTrKind::Write ? FWrite : FRead;
   if (tra) return tra;
-  std::vector<unsigned char> tpb = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                    isc_tpb_nowait};
-  tpb.push_back(kind == TTrKind::Write ? isc_tpb_write : isc_tpb_read);
+  // Write: read committed, waits up to 10 s for a row another workstation holds; read: read only.
+  IUtil *util = Master()->getUtilInterface();
   tra = Guard([&](ThrowStatusWrapper *st) {
-    return FAttachment->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
+    IXpbBuilder *tpb = util->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
+    ITransaction *started = nullptr;
+    try {
+      tpb->insertTag(st, isc_tpb_read_committed);
+      tpb->insertTag(st, isc_tpb_rec_version);
+      if (kind == TTrKind::Write) {
+        tpb->insertTag(st, isc_tpb_write);
+        tpb->insertTag(st, isc_tpb_wait);
+        tpb->insertInt(st, isc_tpb_lock_timeout, 10);
+      } else {
+        tpb->insertTag(st, isc_tpb_read);
+        tpb->insertTag(st, isc_tpb_nowait);
+      }
+      started = FAttachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
+    } catch (...) {
+      tpb->dispose();
+      throw;
+    }
+    tpb->dispose();
+    return started;
   });
   return tra;
 }

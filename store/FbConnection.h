@@ -75,8 +75,8 @@ public:
   // Drops the connection without asking the engine (after a lost network connection).
   void ForceClose() noexcept;
 
-  // The transaction of a kind, started when needed (write: read committed, wait;
-  // read: read committed, read only).
+  // The transaction of a kind, started when needed (write: read committed, waiting up to 10 s
+  // for a locked row; read: read committed, read only).
   Firebird::ITransaction *Transaction(TTrKind kind);
   void Commit(TTrKind kind);             // throws TDbError; nothing to do when none is active
   void Rollback(TTrKind kind) noexcept;

@@ -51,6 +51,15 @@ TEST_F(DBMainTest, StartUpConnectsRunsAndDeletesTheScriptAndSetsFormats) {
   EXPECT_TRUE(module.DB()->Connected());
 }
 
+TEST_F(DBMainTest, ProgramStartUsesTheSettingsFileBesideTheProgram) {
+  ASSERT_TRUE(QFile::copy(db.Path(), QDir(DataDir()).filePath(QStringLiteral("Data.fdb"))));
+  TfdmMain module;
+  ASSERT_TRUE(module.Start());  // the embedded engine takes the stock password as it is
+  EXPECT_TRUE(QFile::exists(TDbSettings::DefaultFile()));
+  EXPECT_EQ(module.DB()->Path(), QDir(DataDir()).filePath(QStringLiteral("Data.fdb")));
+  EXPECT_EQ(module.DB()->CurrentUser(), QStringLiteral("SYSDBA"));
+}
+
 TEST_F(DBMainTest, AFailingScriptIsDeletedAndStartUpGoesOn) {
   WriteScript("insert into NO_SUCH values (1);\ncommit;\n");
   TfdmMain module;

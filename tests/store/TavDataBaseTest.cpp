@@ -1,12 +1,14 @@
 // TTavDataBase against a real embedded database (a copy of the schema database per test).
 #include "store/TavDataBase.h"
 
+#include "common/Cp1251.h"
 #include "common/ScriptedDialogService.h"
 #include "store/FbConnection.h"
 #include "tests/store/TestDb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -282,6 +284,27 @@ TEST_F(TavDataBaseTest, SecretsNeverReachALogRecord) {
                    ertString);
   for (const TLogRecord &r : records) EXPECT_FALSE(r.text.contains(secret)) << r.marker.toStdString();
   EXPECT_FALSE(wrapper->LastError().contains(secret));
+}
+
+TEST_F(TavDataBaseTest, FailedStatementsReachTheQueryLogFileMasked) {
+  QTemporaryDir logs;
+  StartLogWriter(logs.path());
+  const QString secret = QStringLiteral("Tajna-77");
+  wrapper->ExecSQL(QStringLiteral("select cast(:PASS as integer) V from rdb$database"), {secret}, QStringLiteral("V"),
+                   ertInteger);
+  wrapper->ExecSQL(QStringLiteral("select 1 V from rdb$database"), QStringLiteral("V"), ertInteger);
+  WaitForEmptyLogQueue(10000);
+  StopLogWriter();
+  QDir dir(logs.path());
+  const QStringList files = dir.entryList({QStringLiteral("*.qlog")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  QFile f(dir.filePath(files[0]));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = FromCp1251(f.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("ОшибкаЗап")));
+  EXPECT_TRUE(text.contains(QStringLiteral("***")));
+  EXPECT_FALSE(text.contains(secret));
+  EXPECT_FALSE(text.contains(QStringLiteral("select 1 V")));  // only failed statements are written
 }
 
 TEST_F(TavDataBaseTest, BlobsRoundTripAndAreLoggedShort) {
