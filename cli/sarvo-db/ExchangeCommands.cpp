@@ -1,0 +1,176 @@
+// sarvo-db export / import: the exchange window's export and import with the answers on the
+// command line. The messages of the exchange appear on stderr as "caption: text".
+#include "cli/sarvo-db/DbCommands.h"
+
+#include "common/ConsoleDialogService.h"
+#include "common/DialogService.h"
+#include "store/DataExchange.h"
+#include "store/FbConnection.h"
+#include "store/TavDataBase.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// "2024-05-01", "2024-05-01 13:45", "2024-05-01T13:45:10"; a date alone is the day's first
+// second for --from and its last for --to.
+bool ParseMoment(const QString &text, bool endOfDay, QDateTime &out) {
+  const QString t = text.trimmed();
+  for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"}) {
+    out = QDateTime::fromString(t, QString::fromLatin1(f));
+    if (out.isValid()) return true;
+  }
+  const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid()) return false;
+  out = QDateTime(d, endOfDay ? QTime(23, 59, 59) : QTime(0, 0));
+  return true;
+}
+
+// Options "--name value" and flags "--name" after the positional arguments.
+struct TOptions {
+  QStringList positional;
+  QMap<QString, QString> values;
+  QStringList flags;
+  QString error;
+};
+
+TOptions ParseOptions(const QStringList &args, const QStringList &withValue, const QStringList &flags) {
+  TOptions o;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    if (withValue.contains(a)) {
+      if (i + 1 >= args.size()) {
+        o.error = a + QStringLiteral(" needs a value");
+        return o;
+      }
+      if (o.values.contains(a)) {
+        o.error = a + QStringLiteral(" given twice");
+        return o;
+      }
+      o.values[a] = args[++i];
+    } else if (flags.contains(a)) {
+      o.flags << a;
+    } else if (a.startsWith(QLatin1String("--"))) {
+      o.error = QStringLiteral("unknown option ") + a;
+      return o;
+    } else {
+      o.positional << a;
+    }
+  }
+  return o;
+}
+
+bool ParseId(const QString &text, qint64 &id) {
+  bool ok = false;
+  id = text.toLongLong(&ok);
+  return ok && id > 0;
+}
+
+bool Open(TTavDataBase &db, const QString &path, QString &error) {
+  if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':'))) {
+    error = QStringLiteral("no such database: ") + path;
+    return false;
+  }
+  QString user, password;
+  DbCredentials(user, password);
+  db.SetPath(path);
+  if (db.Connect(user, password, false)) return true;
+  error = QStringLiteral("cannot open %1: %2 %3").arg(path, db.ResultText(), db.LastError());
+  return false;
+}
+
+}  // namespace
+
+int RunExport(const QStringList &args) {
+  const TOptions o = ParseOptions(args, {"--user", "--from", "--to", "--out"}, {});
+  if (!o.error.isEmpty()) return DbCommandError(o.error);
+  if (o.positional.size() != 1 || o.values.size() != 4)
+    return DbCommandError(QStringLiteral("export takes PATH --user ID --from DATETIME --to DATETIME --out FILE"));
+  qint64 id = 0;
+  if (!ParseId(o.values["--user"], id)) return DbCommandError(QStringLiteral("--user needs a user number above 0"));
+  QDateTime from, to;
+  if (!ParseMoment(o.values["--from"], false, from) || !ParseMoment(o.values["--to"], true, to))
+    return DbCommandError(QStringLiteral("--from and --to take yyyy-MM-dd[ HH:mm[:ss]]"));
+
+  TFbConnection connection;
+  TTavDataBase db(&connection);
+  QString error;
+  if (!Open(db, o.positional[0], error)) return DbCommandError(error);
+  if (!db.ExecSQLRes(QStringLiteral("select PATIENT_NAME, BIRTH_DAY, SEX, RECEIVER_EMAIL from PATIENTS "
+                                    "where ID_PATIENT=:ID_PATIENT"),
+                     {id}) ||
+      db.QueryResCount() == 0) {
+    db.QueryResClose();
+    return DbCommandError(QStringLiteral("no user %1 in %2").arg(id).arg(o.positional[0]));
+  }
+  TExchangeUser user;
+  user.Id = id;
+  user.Name = db.QueryResField(QStringLiteral("PATIENT_NAME")).toString();
+  user.BirthDay = db.QueryResField(QStringLiteral("BIRTH_DAY")).toDate();
+  user.Sex = db.QueryResField(QStringLiteral("SEX")).toInt();
+  user.Email = db.QueryResField(QStringLiteral("RECEIVER_EMAIL")).toString();
+  db.QueryResClose();
+
+  auto *console = dynamic_cast<TConsoleDialogService *>(&CurrentDialogService());
+  if (!console) return DbCommandError(QStringLiteral("no console dialog service"));
+  TConsoleDialogService &dialogs = *console;
+  dialogs.answer(mrNo);  // an existing file is never overwritten from here
+  dialogs.answer(mrOk);
+  TDataExchange exchange(db);
+  const QString out = o.values["--out"];
+  switch (exchange.Export(user, from, to, out)) {
+    case TExchangeOutcome::Done:
+      std::printf("%s\n", QFileInfo(exchange.ExportedFile()).absoluteFilePath().toLocal8Bit().constData());
+      return 0;
+    case TExchangeOutcome::NothingToExport: return 0;  // an empty file, as the program leaves it
+    case TExchangeOutcome::Cancelled: return DbCommandError(out + QStringLiteral(" exists; not overwritten"));
+    case TExchangeOutcome::Failed: break;
+  }
+  return 1;
+}
+
+int RunImport(const QStringList &args) {
+  const TOptions o = ParseOptions(args, {"--into"}, {"--new-user"});
+  if (!o.error.isEmpty()) return DbCommandError(o.error);
+  const bool intoGiven = o.values.contains("--into"), newUser = o.flags.contains("--new-user");
+  if (o.positional.size() != 2 || (intoGiven && newUser))
+    return DbCommandError(QStringLiteral("import takes PATH FILE [--into ID | --new-user]"));
+  qint64 into = 0;
+  if (intoGiven && !ParseId(o.values["--into"], into))
+    return DbCommandError(QStringLiteral("--into needs a user number above 0"));
+
+  TFbConnection connection;
+  TTavDataBase db(&connection);
+  QString error;
+  if (!Open(db, o.positional[0], error)) return DbCommandError(error);
+  const QString file = o.positional[1];
+  auto *console = dynamic_cast<TConsoleDialogService *>(&CurrentDialogService());
+  if (!console) return DbCommandError(QStringLiteral("no console dialog service"));
+  TConsoleDialogService &dialogs = *console;
+  TDataExchange exchange(db);
+
+  qint64 found = 0;
+  QString name;
+  if (exchange.FindUserOfFile(file, found, &name)) {
+    // the answer to the import's question: "Добавить" / "Новый" with a match, "&Да" without
+    if (found > 0) {
+      if (intoGiven && into != found)
+        return DbCommandError(QStringLiteral("the file's user \"%1\" is user %2, not %3").arg(name).arg(found).arg(into));
+      if (!intoGiven && !newUser)
+        return DbCommandError(QStringLiteral("the file's user \"%1\" is user %2: give --into %2 or --new-user")
+                                  .arg(name).arg(found));
+      dialogs.answer(intoGiven ? mrYes : mrNo);
+    } else {
+      if (!newUser)
+        return DbCommandError(QStringLiteral("no user matches the file's user \"%1\"; give --new-user").arg(name));
+      dialogs.answer(mrYes);
+    }
+  }
+  dialogs.answer(mrOk);
+  if (exchange.Import(file) != TExchangeOutcome::Done) return 1;
+  std::printf("imported %d results into user %lld\n", exchange.ImportedCount(),
+              static_cast<long long>(exchange.ImportedInto()));
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Where export files live: "<documents>/Sarvo/<user's folder name>/".
+#pragma once
+
+#include <QString>
+
+// The folder name of a user's exports: the name without the characters / \ | < > " : * ? (and
+// control characters), trimmed, cut to what a file system accepts as one name (255 bytes of UTF-8).
+// A name that leaves nothing, or leaves "." or "..", gets "Пользователь <idPatient>" instead, so
+// no user's folder can ever address the common parent or anything outside it.
+QString ExportFolderName(const QString &userName, qint64 idPatient);
+
+// The common parent of the users' export folders, "<documents>/Sarvo/" (with the separator);
+// the home folder stands in when the system has no documents folder.
+QString ExportParentFolder();
+
+// The user's export folder, "<parent><ExportFolderName>/".
+QString ExportFolder(const QString &userName, qint64 idPatient);
+
+// Makes ExportParentFolder() "<root>/Sarvo/" (tests); an empty root restores the documents folder.
+void SetExportRootForTesting(const QString &root);

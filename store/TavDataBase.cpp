@@ -1,0 +1,537 @@
+#include "store/TavDataBase.h"
+
+#include "common/Cp1251.h"
+#include "common/DialogService.h"
+#include "common/MidasRegistration.h"
+#include "engine/MiGlobals.h"
+#include "store/FbConnection.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <cmath>
+#include <stdexcept>
+
+const QString TTavDataBase::kFewPseudoParams = QStringLiteral("Указано меньшее количество псевдопараметров!");
+const QString TTavDataBase::kFewPseudoParamsRes = QStringLiteral("Указано мало псевдопараметров!");
+const QString TTavDataBase::kFewParams = QStringLiteral("Указано меньшее количество параметров!");
+const QString TTavDataBase::kNoField = QStringLiteral("Нет указанного поля.");
+const QString TTavDataBase::kQueryError = QStringLiteral("Ошибка запроса.");
+const QString TTavDataBase::kMidasError = QStringLiteral("Midas error.");
+const QString TTavDataBase::kCannotConnect = QStringLiteral("Невозможно подключиться к базе данных.");
+const QString TTavDataBase::kBadLogin =
+    QStringLiteral("Неверный пароль или выбранный пользователь не зарегистрирован на сервере БД.");
+const QString TTavDataBase::kNotDisconnected = QStringLiteral("Не сразу удалось отключиться от базы.");
+const QString TTavDataBase::kConnected = QStringLiteral("База данных подключена!");
+const QString TTavDataBase::kMustBePositive = QStringLiteral("Значение должно быть больше нуля.");
+const QString TTavDataBase::kTooManyRows = QStringLiteral("Было указано больше строк, чем оставалось.");
+const QString TTavDataBase::kNoDatabase = QStringLiteral("Не указана база данных!");
+const QString TTavDataBase::kNullMarker = QStringLiteral("!NULL");
+
+namespace {
+
+const QString kNetworkError = QStringLiteral("unable to complete network request");
+// A connection that broke after it was made reports these instead of the text above; they heal
+// by reconnecting just the same.
+const QString kLostConnection[] = {kNetworkError, QStringLiteral("error writing data to the connection"),
+                                   QStringLiteral("error reading data from the connection"),
+                                   QStringLiteral("connection shutdown"), QStringLiteral("connection lost")};
+
+bool IsLostConnection(const QString &lowerMessage) {
+  for (const QString &text : kLostConnection)
+    if (lowerMessage.contains(text)) return true;
+  return false;
+}
+const QString kMidas = QStringLiteral("midas.dll");
+const QString kMidasSaveMessage = QStringLiteral(
+    "При сохранении данных произошла ошибка. \r\nОна уже должна быть исправлена, но вам нужно будет "
+    "перезапустить программу.");
+const QString kMask = QStringLiteral("***");
+
+QString LowerRu(const QString &text) {
+  return QString::fromStdString(LowerCaseRu(text.toStdString()));
+}
+
+QVariant FailureDefault(TExecReturnType type) {
+  switch (type) {
+    case ertVariant: return QVariant();
+    case ertInteger: return -1;
+    case ertInt64: return QVariant::fromValue<qint64>(-1);
+    case ertString: return QStringLiteral("-");
+    case ertBoolean: return false;
+    case ertFloat:
+    case ertCurrency: return -10000.0;
+    case ertDateTime:
+    case ertDate: return TTavDataBase::DateTimeFromDays(-1);
+    case ertTime: return TTavDataBase::DateTimeFromDays(0);
+  }
+  return QVariant();
+}
+
+QVariant SuccessDefault(TExecReturnType type) {
+  switch (type) {
+    case ertVariant: return 0;
+    case ertInteger: return 0;
+    case ertInt64: return QVariant::fromValue<qint64>(0);
+    case ertString: return QString();
+    case ertBoolean: return true;
+    case ertFloat:
+    case ertCurrency: return 0.0;
+    case ertDateTime:
+    case ertDate:
+    case ertTime: return TTavDataBase::DateTimeFromDays(0);
+  }
+  return QVariant();
+}
+
+QVariant NullValue(TExecReturnType type) {
+  switch (type) {
+    case ertVariant: return QVariant();
+    case ertBoolean: return false;
+    default: return SuccessDefault(type);
+  }
+}
+
+QVariant Convert(const QVariant &value, TExecReturnType type) {
+  if (value.isNull()) return NullValue(type);
+  switch (type) {
+    case ertVariant: return value;
+    case ertInteger: return value.toInt();
+    case ertInt64: return QVariant::fromValue<qint64>(value.toLongLong());
+    case ertString: return TFbStatement::ValueText(value);
+    case ertBoolean:
+      if (value.typeId() == QMetaType::Bool) return value.toBool();
+      return value.toLongLong() != 0;
+    case ertFloat: return value.toDouble();
+    case ertCurrency: return std::round(value.toDouble() * 10000.0) / 10000.0;
+    case ertDateTime:
+    case ertDate:
+    case ertTime:
+      switch (value.typeId()) {
+        case QMetaType::QDateTime: return value.toDateTime();
+        case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
+        case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), value.toTime());
+        default: return TTavDataBase::DateTimeFromDays(value.toDouble());
+      }
+  }
+  return value;
+}
+
+}  // namespace
+
+QDateTime TTavDataBase::DateTimeFromDays(double days) {
+  const double whole = std::floor(days);
+  const qint64 ms = std::llround((days - whole) * 86400000.0);
+  return QDateTime(QDate(1899, 12, 30).addDays(qint64(whole)), QTime(0, 0)).addMSecs(ms);
+}
+
+bool TTavDataBase::IsSecretParam(const QString &name) {
+  const QString upper = name.toUpper();
+  return upper.contains(QLatin1String("PASS")) || upper.contains(QLatin1String("PWD"));
+}
+
+TTavDataBase::TTavDataBase(TFbConnection *FIBDataBase) : FDB(FIBDataBase) {
+  if (!FDB) throw std::invalid_argument(kNoDatabase.toStdString());
+}
+
+TTavDataBase::~TTavDataBase() {
+  if (!Disconnect(true)) FDB->ForceClose();
+}
+
+QString TTavDataBase::Alias() const { return FDB->Alias(); }
+void TTavDataBase::SetAlias(const QString &alias) { FDB->SetAlias(alias); }
+QString TTavDataBase::Path() const { return FDB->Path(); }
+QString TTavDataBase::LibraryName() const { return FDB->LibraryName(); }
+QString TTavDataBase::CurrentUser() const { return FDB->UserName(); }
+bool TTavDataBase::Connected() const { return FDB->Connected(); }
+
+void TTavDataBase::SetPath(const QString &path) {
+  if (FDB->Connected()) { FResultText = kConnected; return; }
+  FDB->SetPath(path);
+}
+
+void TTavDataBase::SetLibraryName(const QString &name) {
+  if (FDB->Connected()) { FResultText = kConnected; return; }
+  FDB->SetLibraryName(name);
+}
+
+QString TTavDataBase::Mask(QString text, const QStringList &secrets) const {
+  QStringList all = secrets;
+  if (!FDB->Password().isEmpty()) all << FDB->Password();
+  for (const QString &secret : all)
+    if (!secret.isEmpty() && secret != kNullMarker) text.replace(secret, kMask);
+  return text;
+}
+
+void TTavDataBase::Log(const QString &text, TRecordType type, const QString &marker) {
+  const QString safe = Mask(text, {});
+  if (FLogSink) FLogSink(safe, type, marker);
+  AddToLog(safe, type, marker);
+}
+
+void TTavDataBase::LogQuery(const QString &text, const QString &marker) {
+  Log(text, rtQuery, marker + FDB->Alias());
+}
+
+bool TTavDataBase::HasPseudo(const QString &text, int index) {
+  const QString marker = QStringLiteral(":~") + QString::number(index);
+  for (int at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+    const int next = at + marker.size();
+    if (next >= text.size() || !text[next].isDigit()) return true;
+  }
+  return false;
+}
+
+int TTavDataBase::SubstitutePseudo(QString &text, const QVariantList &params) {
+  int j = 0;
+  while (j < params.size() && HasPseudo(text, j)) {
+    // A marker followed by another digit belongs to a longer number (":~1" is not ":~10").
+    const QString marker = QStringLiteral(":~") + QString::number(j);
+    const QString value = TFbStatement::ValueText(params[j]);
+    QString out;
+    int from = 0;
+    for (int at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+      const int next = at + marker.size();
+      if (next < text.size() && text[next].isDigit()) continue;
+      out += text.mid(from, at - from) + value;
+      from = next;
+    }
+    out += text.mid(from);
+    text = out;
+    ++j;
+  }
+  return j;
+}
+
+void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
+                                 const QStringList &secrets, bool showMidas) {
+  if (FNoLogs) {
+    LogQuery(sql, QStringLiteral("Запрос"));
+    LogQuery(paramsText, QStringLiteral("Параметры"));
+  }
+  LogQuery(sql + QStringLiteral(";\t") + Mask(message, secrets), QStringLiteral("ОшибкаЗап"));
+  FResultText = kQueryError;
+  FLastError = Mask(message, secrets);
+  const QString lower = LowerRu(message);
+  if (IsLostConnection(lower)) {
+    Reconnect(QString(), QString(), true);
+  } else if (lower.contains(kMidas)) {
+    PurgeMidasRegistration();
+    FResultText = kMidasError;
+    if (showMidas) ShowErrorMsg(kMidasSaveMessage);
+  }
+}
+
+QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QString &ResultField, TExecReturnType ResultType) {
+  return ExecSQL(SQLQuery, QVariantList(), ResultField, ResultType);
+}
+
+QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Params, const QString &ResultField,
+                               TExecReturnType ResultType) {
+  QVariant result = FailureDefault(ResultType);
+  auto finish = [&]() {
+    FQuickWork = false;
+    FNoLogs = false;
+    return result;
+  };
+  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return finish();
+  if (SQLQuery.isEmpty()) return finish();
+
+  QString sql = SQLQuery;
+  QString paramsText;
+  QStringList secrets;
+  FQuickWork = true;
+  try {
+    const int used = SubstitutePseudo(sql, Params);
+    if (HasPseudo(sql, used)) {
+      LogQuery(sql, QStringLiteral("ПсПарамМен"));
+      FResultText = kFewPseudoParams;
+      return finish();
+    }
+    auto statement = FDB->Prepare(sql, TTrKind::Write);
+    const int count = statement->ParamCount();
+    if (Params.size() - used < count) {
+      statement.reset();
+      FDB->Rollback(TTrKind::Write);
+      LogQuery(sql, QStringLiteral("ПарамМен"));
+      FResultText = kFewParams;
+      return finish();
+    }
+    for (int k = 0; k < count; ++k) {
+      const QVariant &value = Params[used + k];
+      const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
+      statement->Bind(k, isNull ? QVariant() : value);
+      const bool secret = IsSecretParam(statement->Parsed().names[k]);
+      const QString text = TFbStatement::ValueText(value);
+      if (secret && !isNull) secrets << text;
+      paramsText += (secret ? kMask : text) + QLatin1Char(';');
+    }
+    if (!FNoLogs) {
+      LogQuery(sql, QStringLiteral("Запрос"));
+      if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
+    }
+    const TDbRows rows = statement->Execute(ResultField.isEmpty() ? 0 : 1);
+    statement.reset();
+    FDB->Commit(TTrKind::Write);
+    if (ResultField.isEmpty()) {
+      result = SuccessDefault(ResultType);
+      FResultText.clear();
+      return finish();
+    }
+    const int column = rows.ColumnIndex(ResultField);
+    if (column < 0) {
+      if (!FNoLogs) LogQuery(sql + QStringLiteral(";\t") + paramsText, QStringLiteral("ОшибкаРез"));
+      FResultText = kNoField;
+      return finish();
+    }
+    // A statement that returns no row gives the column's NULL value.
+    const QVariant value = rows.rows.isEmpty() ? QVariant() : rows.rows.first()[column];
+    result = Convert(value, ResultType);
+    FResultText.clear();
+    if (!FNoLogs) {
+      const bool bigBlob = rows.columns[column].isBlob && TFbStatement::ValueText(value).size() > 100;
+      LogQuery(Mask(bigBlob ? QStringLiteral("Получено Blob") : TFbStatement::ValueText(result), secrets),
+               QStringLiteral("Результат"));
+    }
+  } catch (const TDbError &e) {
+    FDB->Rollback(TTrKind::Write);
+    HandleDbError(sql, paramsText, e.message(), secrets, true);
+    result = FailureDefault(ResultType);
+  }
+  return finish();
+}
+
+bool TTavDataBase::ExecSQLRes(const QString &SQLQuery, const QVariantList &Params) {
+  bool result = false;
+  QueryResClose();
+  FSlowWork = true;
+  auto finish = [&]() {
+    if (!result) FSlowWork = false;
+    FNoLogs = false;
+    return result;
+  };
+  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return finish();
+  if (SQLQuery.isEmpty()) return finish();
+
+  QString sql = SQLQuery;
+  QString paramsText;
+  QStringList secrets;
+  try {
+    const int used = SubstitutePseudo(sql, Params);
+    if (HasPseudo(sql, used)) {
+      FResultText = kFewPseudoParamsRes;
+      return finish();
+    }
+    auto statement = FDB->Prepare(sql, TTrKind::Write);
+    const int count = statement->ParamCount();
+    if (Params.size() - used < count) {
+      statement.reset();
+      FDB->Rollback(TTrKind::Write);
+      LogQuery(sql, QStringLiteral("ПарамМен"));
+      FResultText = kFewParams;
+      return finish();
+    }
+    for (int k = 0; k < count; ++k) {
+      const QVariant &value = Params[used + k];
+      const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
+      statement->Bind(k, isNull ? QVariant() : value);
+      const bool secret = IsSecretParam(statement->Parsed().names[k]);
+      const QString text = TFbStatement::ValueText(value);
+      if (secret && !isNull) secrets << text;
+      paramsText += (secret ? kMask : text) + QLatin1Char(';');
+    }
+    if (!FNoLogs) {
+      LogQuery(sql, QStringLiteral("Запрос"));
+      if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
+    }
+    FRows = statement->Execute(-1);
+    statement.reset();
+    FDB->Commit(TTrKind::Write);
+    FRow = 0;
+    result = true;
+    FResultText.clear();
+    if (!FNoLogs) LogQuery(QStringLiteral("True"), QStringLiteral("Результат"));
+  } catch (const TDbError &e) {
+    FDB->Rollback(TTrKind::Write);
+    FRows = TDbRows();
+    HandleDbError(sql, paramsText, e.message(), secrets, true);
+    FResultText = kQueryError;
+  }
+  return finish();
+}
+
+bool TTavDataBase::QueryResNext(int NumRows) {
+  if (NumRows < 0) {
+    FResultText = kMustBePositive;
+    return false;
+  }
+  for (int k = 0; k < NumRows; ++k) {
+    if (FRow < FRows.RowCount()) ++FRow;
+    if (FRow >= FRows.RowCount()) {
+      FResultText = kTooManyRows;
+      return false;
+    }
+  }
+  FResultText.clear();
+  return true;
+}
+
+QVariant TTavDataBase::QueryResField(const QString &FieldName) {
+  const int column = FRows.ColumnIndex(FieldName);
+  if (!FSlowWork || column < 0 || FRow >= FRows.RowCount()) {
+    FResultText = kNoField;
+    return QVariant();
+  }
+  return FRows.rows[FRow][column];
+}
+
+void TTavDataBase::QueryResClose() {
+  FRows = TDbRows();
+  FRow = 0;
+  FSlowWork = false;
+  FResultText.clear();
+}
+
+bool TTavDataBase::ExecScript(const QString &ScriptText, const QVariantList &Params) {
+  if (ScriptText.isEmpty()) return true;
+  QString text = ScriptText;
+  SubstitutePseudo(text, Params);
+  FDB->ExecuteScript(text);
+  return true;
+}
+
+bool TTavDataBase::Connect(const QString &UserName, const QString &Password, bool AllowLogs) {
+  if (FDB->Connected()) {
+    try { FDB->Close(); } catch (const TDbError &) {}
+  }
+  if (!UserName.isEmpty()) FDB->SetUserName(UserName);
+  if (!Password.isEmpty()) FDB->SetPassword(Password);
+  try {
+    FDB->Open();
+  } catch (const TDbError &e) {
+    FLastError = Mask(e.message(), {});
+    if (AllowLogs) Log(QStringLiteral("Ошибка подключения к базе. ") + e.message(), rtDataBase);
+    FResultText = LowerRu(e.message()).contains(kNetworkError) ? kCannotConnect : kBadLogin;
+    return false;
+  }
+  if (AllowLogs)
+    Log(QStringLiteral("Пользователь ") + FDB->UserName() + QStringLiteral(" подключился к базе."), rtDataBase);
+  FResultText.clear();
+  return true;
+}
+
+bool TTavDataBase::Disconnect(bool AllowLogs) {
+  if (FDB->Connected()) {
+    try {
+      FDB->CommitAll();
+    } catch (const TDbError &) {
+      if (AllowLogs) Log(QStringLiteral("Транзакция не подтверждена при отключении."), rtDataBase);
+    }
+    try {
+      FDB->Close();
+    } catch (const TDbError &) {
+      // The connection is dropped all the same (a lost network connection cannot be detached).
+      FResultText = kNotDisconnected;
+      if (AllowLogs) Log(kNotDisconnected, rtDataBase);
+    }
+  }
+  if (AllowLogs) Log(QStringLiteral("Отключение от базы."), rtDataBase);
+  return true;
+}
+
+bool TTavDataBase::Reconnect(const QString &NewUserName, const QString &NewPassword, bool AllowLogs) {
+  QString user = NewUserName, password = NewPassword;
+  if (user.isEmpty() && password.isEmpty()) {
+    user = FDB->UserName();
+    password = FDB->Password();
+  }
+  FResultText.clear();
+  if (!Disconnect(AllowLogs)) return false;
+  return Connect(user, password, AllowLogs);
+}
+
+QString TTavDataBase::DecodeScriptFile(const QByteArray &bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  if (bytes.startsWith("\xFF\xFE")) {
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    return decoder(bytes.mid(2));
+  }
+  if (bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(QStringDecoder::Utf16BE);
+    return decoder(bytes.mid(2));
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(bytes);
+  if (!utf8.hasError()) return text;
+  return FromCp1251(bytes);
+}
+
+QVector<TParts> TTavDataBase::SplitUpgradeScript(const QString &text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString &line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  auto hasCommit = [](const QString &line) { return line.contains(QLatin1String("commit"), Qt::CaseInsensitive); };
+  int count = 0;
+  for (const QString &line : lines)
+    if (hasCommit(line)) ++count;
+  QVector<TParts> parts(count);
+  if (count == 0) return parts;
+  int current = 0;
+  for (const QString &line : lines) {
+    TParts &part = parts[current];
+    bool flagLine = false;
+    if (line.startsWith(QLatin1String("--i:"))) {
+      part.Info = line.mid(4).trimmed();
+      flagLine = true;
+    } else {
+      const QString rest = line.mid(2);
+      const int end = rest.indexOf(QLatin1String("--"));
+      const QString flags = end < 0 ? QString() : rest.left(end);
+      bool onlyFlags = !flags.isEmpty();
+      for (QChar c : flags)
+        if (c != QLatin1Char('e') && c != QLatin1Char('r')) { onlyFlags = false; break; }
+      if (onlyFlags) {
+        part.IgnoreErrors = part.IgnoreErrors || flags.contains(QLatin1Char('e'));
+        part.DoReconnect = part.DoReconnect || flags.contains(QLatin1Char('r'));
+        flagLine = true;
+      }
+    }
+    if (!flagLine) part.Script += line + QStringLiteral("\r\n");
+    if (hasCommit(line)) {
+      if (++current >= count) break;
+    }
+  }
+  return parts;
+}
+
+QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLogs) {
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    const QString message = QStringLiteral("Не удалось открыть файл скрипта: ") + FileName;
+    if (WriteLogs) Log(message, rtError);
+    return message;
+  }
+  const QVector<TParts> parts = SplitUpgradeScript(DecodeScriptFile(file.readAll()));
+  const QString user = FDB->UserName(), password = FDB->Password();
+  for (int k = 0; k < parts.size(); ++k) {
+    const TParts &part = parts[k];
+    try {
+      ExecScript(part.Script);
+      if (part.DoReconnect) Reconnect(user, password, WriteLogs);
+    } catch (const TDbError &e) {
+      if (WriteLogs) {
+        LogQuery(QStringLiteral("Часть №") + QString::number(k) + QStringLiteral(": ") + part.Script,
+                 QStringLiteral("Скрипт"));
+        LogQuery(e.message(), QStringLiteral("Ошибка"));
+        // The query records above stay out of the files; the failure itself is worth a record.
+        Log(QStringLiteral("Ошибка скрипта обновления, часть №") + QString::number(k) +
+                (part.Info.isEmpty() ? QString() : QStringLiteral(" (") + part.Info + QLatin1Char(')')) +
+                QStringLiteral(": ") + e.message(),
+            rtError);
+      }
+      if (!part.IgnoreErrors) return e.message();
+      Reconnect(user, password, true);
+    }
+  }
+  return QString();
+}

@@ -1,0 +1,126 @@
+// TTavDataBase: the program's SQL wrapper over the one database connection (typed results, logging).
+#pragma once
+
+#include "store/DbRows.h"
+#include "store/TavLogs.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+#include <functional>
+
+class TFbConnection;
+
+// The requested type of a single result of ExecSQL.
+enum TExecReturnType {
+  ertVariant, ertInteger, ertInt64, ertString, ertBoolean, ertFloat, ertCurrency, ertDateTime, ertDate, ertTime
+};
+
+// One part of an upgrade script.
+struct TParts {
+  QString Script;         // the part's statements, lines joined with CR LF
+  QString Info;           // the part's description ("--i:" line)
+  bool IgnoreErrors = false;
+  bool DoReconnect = false;
+};
+
+class TTavDataBase {
+public:
+  // Fixed texts of the last result.
+  static const QString kFewPseudoParams;      // "Указано меньшее количество псевдопараметров!"
+  static const QString kFewPseudoParamsRes;   // "Указано мало псевдопараметров!"
+  static const QString kFewParams;            // "Указано меньшее количество параметров!"
+  static const QString kNoField;              // "Нет указанного поля."
+  static const QString kQueryError;           // "Ошибка запроса."
+  static const QString kMidasError;           // "Midas error."
+  static const QString kCannotConnect;        // "Невозможно подключиться к базе данных."
+  static const QString kBadLogin;             // "Неверный пароль или ..."
+  static const QString kNotDisconnected;      // "Не сразу удалось отключиться от базы."
+  static const QString kConnected;            // "База данных подключена!"
+  static const QString kMustBePositive;       // "Значение должно быть больше нуля."
+  static const QString kTooManyRows;          // "Было указано больше строк, чем оставалось."
+  static const QString kNoDatabase;           // "Не указана база данных!"
+  static const QString kNullMarker;           // "!NULL"
+
+  // Throws std::invalid_argument with "Не указана база данных!" when FIBDataBase is null.
+  explicit TTavDataBase(TFbConnection *FIBDataBase);
+  ~TTavDataBase();
+  TTavDataBase(const TTavDataBase &) = delete;
+  TTavDataBase &operator=(const TTavDataBase &) = delete;
+
+  bool Connect(const QString &UserName, const QString &Password, bool AllowLogs);
+  bool Disconnect(bool AllowLogs);
+  bool Reconnect(const QString &NewUserName, const QString &NewPassword, bool AllowLogs);
+  void NoLogsThisQuery() { FNoLogs = true; }
+
+  QVariant ExecSQL(const QString &SQLQuery, const QString &ResultField, TExecReturnType ResultType);
+  QVariant ExecSQL(const QString &SQLQuery, const QVariantList &Params, const QString &ResultField,
+                   TExecReturnType ResultType);
+  bool ExecSQLRes(const QString &SQLQuery, const QVariantList &Params = {});
+
+  int QueryResCount() const { return FSlowWork ? FRows.RowCount() : 0; }
+  bool QueryResNext(int NumRows);
+  void QueryResFirst() { FRow = 0; }
+  bool QueryResEof() const { return !FSlowWork || FRow >= FRows.RowCount(); }
+  int QueryResFieldCount() const { return FSlowWork ? FRows.columns.size() : 0; }
+  // The value of a column of the current row; an invalid QVariant (and the text "Нет указанного
+  // поля.") for an unknown column or when no row is current.
+  QVariant QueryResField(const QString &FieldName);
+  void QueryResClose();
+
+  // Runs a script; a database error reaches the caller as TDbError.
+  bool ExecScript(const QString &ScriptText, const QVariantList &Params = {});
+  // Runs an upgrade script file part by part; the error text of the part that stopped it, or empty.
+  QString UpgradeDBFromScript(const QString &FileName, bool WriteLogs);
+  // The parts of an upgrade script's text (lines ending with LF or CR LF).
+  static QVector<TParts> SplitUpgradeScript(const QString &text);
+  // The text of a script file: a byte-order mark selects UTF-8 or UTF-16; without one, text that
+  // is valid UTF-8 is read as UTF-8, anything else as Windows-1251.
+  static QString DecodeScriptFile(const QByteArray &bytes);
+
+  QString ResultText() const { return FResultText; }
+  // The engine's message of the last failed connection or statement (secrets masked).
+  QString LastError() const { return FLastError; }
+  QString Alias() const;
+  void SetAlias(const QString &alias);
+  QString Path() const;
+  void SetPath(const QString &path);
+  QString LibraryName() const;
+  void SetLibraryName(const QString &name);
+  QString CurrentUser() const;
+  bool Connected() const;
+  TFbConnection *DataBase() const { return FDB; }
+
+  // Delphi-style date-time numbers (days since 1899-12-30) as QDateTime: the NULL and failure
+  // values of the date-time result types are 0 and -1 in that scale.
+  static QDateTime DateTimeFromDays(double days);
+
+  // Every record the wrapper submits also goes to this sink (tests watch it); null for none.
+  using TLogSink = std::function<void(const QString &text, TRecordType type, const QString &marker)>;
+  void SetLogSink(TLogSink sink) { FLogSink = std::move(sink); }
+
+  // Parameter names whose values are secrets: masked as "***" in every log record.
+  static bool IsSecretParam(const QString &name);
+
+private:
+  TFbConnection *FDB;
+  QString FResultText;
+  QString FLastError;
+  TDbRows FRows;        // the cursor's rows, fetched when it opens
+  int FRow = 0;
+  bool FQuickWork = false;
+  bool FSlowWork = false;
+  bool FNoLogs = false;
+  TLogSink FLogSink;
+
+  void Log(const QString &text, TRecordType type, const QString &marker = QString());
+  void LogQuery(const QString &text, const QString &marker);
+  QString Mask(QString text, const QStringList &secrets) const;
+  // Replaces ":~0", ":~1", ... by the values' text; returns how many values were consumed.
+  static int SubstitutePseudo(QString &text, const QVariantList &params);
+  static bool HasPseudo(const QString &text, int index);
+  void HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
+                     const QStringList &secrets, bool showMidas);
+};

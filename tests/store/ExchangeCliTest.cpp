@@ -1,0 +1,133 @@
+// sarvo-db export / import run as a program on real database files.
+#include "store/DataExchange.h"
+#include "store/DbCreate.h"
+#include "store/FbConnection.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+  int code;
+  QString out, err;
+};
+
+ToolRun SarvoDb(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral(SARVO_BINARY_DIR "/sarvo-db"), args);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+class ExchangeCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    a = tmp.path() + "/a.fdb";
+    b = tmp.path() + "/b.fdb";
+    CreateSarvoDatabase(a, "SYSDBA", "masterkey");
+    CreateSarvoDatabase(b, "SYSDBA", "masterkey");
+    TFbConnection c;
+    c.SetPath(a);
+    c.Open();
+    user = c.Query("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) "
+                   "values (0, 'Командная Строка', '1970-01-01', 1, current_timestamp) returning ID_PATIENT",
+                   {}, TTrKind::Write)
+               .rows[0][0]
+               .toLongLong();
+    for (int i = 0; i < 3; ++i)
+      c.Query("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, RES_Y_0) "
+              "values (0, :U, :T, 'к', 1, -1)",
+              {{"U", user}, {"T", QDateTime(QDate(2019, 1, 1 + i), QTime(12, 0))}}, TTrKind::Write);
+    c.Close();  // the tool opens the file itself
+  }
+  static int count(const QString &db, const QString &sql) {
+    TFbConnection c;
+    c.SetPath(db);
+    c.Open();
+    const int n = c.Query(sql).rows[0][0].toInt();
+    c.Close();
+    return n;
+  }
+
+  QTemporaryDir tmp;
+  QString a, b;
+  qint64 user = 0;
+};
+
+TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
+  const QString file = tmp.path() + "/out.sxp";
+  ToolRun r = SarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-02", "--to", "2019-01-03 23:00",
+                   "--out", file});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QString::fromUtf8("Были выгружены данные 2 тестирований.")));
+  EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);
+
+  // an existing output file is left alone
+  r = SarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-01", "--to", "2019-12-31",
+               "--out", file});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("not overwritten"));
+  EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);
+
+  // no matching user in b: only --new-user imports
+  r = SarvoDb({"import", b, file});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("--new-user"));
+  r = SarvoDb({"import", b, file, "--into", "5"});
+  EXPECT_EQ(r.code, 1);
+  r = SarvoDb({"import", b, file, "--new-user"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("imported 2 results into user "));
+  const QString newId = r.out.trimmed().section(' ', -1);
+  EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
+
+  // now it matches: --into must name that user
+  r = SarvoDb({"import", b, file});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("--into " + newId));
+  r = SarvoDb({"import", b, file, "--into", QString::number(newId.toLongLong() + 1)});
+  EXPECT_EQ(r.code, 1);
+  r = SarvoDb({"import", b, file, "--into", newId});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
+  EXPECT_EQ(count(b, "select count(*) from MEASURES where RES_Y_0=-1"), 2);
+}
+
+TEST_F(ExchangeCli, FailuresGiveAMessageAndANonZeroExit) {
+  const struct {
+    QStringList args;
+    const char *message;
+  } rows[] = {
+      {{"export", "/nonexistent/x.fdb", "--user", "1", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"},
+       "no such database"},
+      {{"export", "A", "--user", "x", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"}, "--user"},
+      {{"export", "A", "--user", "1", "--from", "01.01.2019", "--to", "2019-01-02", "--out", "o.sxp"}, "--from"},
+      {{"export", "A", "--user", "1", "--from", "2019-01-01"}, "export takes"},
+      {{"export", "A", "--user", "999", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"}, "no user 999"},
+      {{"import", "A", "/nonexistent.sxp", "--new-user"}, "Не удалось открыть файл для загрузки! 2"},
+      {{"import", "A", "F", "--into", "1", "--new-user"}, "import takes"},
+      {{"import", "A", "F", "--bogus"}, "unknown option --bogus"},
+      {{"import", "A", "SHORT", "--new-user"}, "Не удалось получить данные о пользователе! "},
+  };
+  QFile shortFile(tmp.path() + "/short.sxp");
+  ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+  shortFile.write(QByteArray("\x03\x00\x05", 3));
+  shortFile.close();
+  for (const auto &row : rows) {
+    QStringList args = row.args;
+    args.replaceInStrings(QRegularExpression("^A$"), a);
+    args.replaceInStrings(QRegularExpression("^SHORT$"), shortFile.fileName());
+    args.replaceInStrings(QRegularExpression("^o.sxp$"), tmp.path() + "/o.sxp");
+    const ToolRun r = SarvoDb(args);
+    EXPECT_NE(r.code, 0) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.message))) << r.err.toStdString();
+  }
+}
+
+}  // namespace

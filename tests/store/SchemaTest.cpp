@@ -1,0 +1,106 @@
+// The schema as the program relies on it: column order, domains, catalogue, keys and cascades.
+#include "engine/MiGlobals.h"
+#include "store/FbConnection.h"
+#include "tests/store/TestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SchemaTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    connection = db.Connection();
+    connection->Open();
+  }
+  TDbRows Run(const QString &sql, const QVariantMap &params = {}) {
+    return connection->Query(sql, params, TTrKind::Write);
+  }
+  QStringList Columns(const QString &table) {
+    const TDbRows rows = Run(QStringLiteral("select trim(RDB$FIELD_NAME) N from RDB$RELATION_FIELDS where "
+                                            "RDB$RELATION_NAME=:T order by RDB$FIELD_POSITION"),
+                             {{"T", table}});
+    QStringList out;
+    for (const QVariantList &row : rows.rows) out << row[0].toString();
+    return out;
+  }
+  TTestDb db;
+  std::unique_ptr<TFbConnection> connection;
+};
+
+TEST_F(SchemaTest, TablesHaveTheirColumnsInOrder) {
+  QStringList measures = {"ID_MEASURE", "ID_PATIENT", "DT_CREATE", "COMMENT", "NUM", "SEM",
+                          "O_T",        "ADD_OR",     "ADD_NO",    "VAL",     "TAG"};
+  for (const char *group : {"0", "1", "X", "Y"})
+    for (int i = 0; i <= 20; ++i) measures << QStringLiteral("RES_%1_%2").arg(QLatin1String(group)).arg(i);
+  ASSERT_EQ(measures.size(), 95);
+  EXPECT_EQ(Columns(QStringLiteral("MEASURES")), measures);
+  EXPECT_EQ(Columns(QStringLiteral("MEASURINGS")),
+            (QStringList{"ID_MEASURING", "ID_RESULT", "ID_PATIENT", "DT_CREATE", "STEP", "PERIOD", "POINTS", "DATA",
+                         "COMMENT"}));
+  EXPECT_EQ(Columns(QStringLiteral("PATIENTS")),
+            (QStringList{"ID_PATIENT", "PATIENT_NAME", "BIRTH_DAY", "SEX", "LAST_MEAS", "RECEIVER_EMAIL", "PASS"}));
+  EXPECT_EQ(Columns(QStringLiteral("COMMENTS")), (QStringList{"ID_COMMENTS", "TEXT_COMMENTS"}));
+}
+
+TEST_F(SchemaTest, DomainsAndCharacterSet) {
+  // field type codes: 8 integer, 16 bigint, 37 varchar
+  const TDbRows rows = Run(QStringLiteral(
+      "select trim(RDB$FIELD_NAME) N, RDB$FIELD_TYPE T, RDB$CHARACTER_LENGTH L from RDB$FIELDS where RDB$FIELD_NAME "
+      "in ('INTGR', 'STR_100', 'STR_500', 'UID') order by 1"));
+  ASSERT_EQ(rows.RowCount(), 4);
+  EXPECT_EQ(rows.rows[0], (QVariantList{"INTGR", 8, QVariant()}));
+  EXPECT_EQ(rows.rows[1], (QVariantList{"STR_100", 37, 100}));
+  EXPECT_EQ(rows.rows[2], (QVariantList{"STR_500", 37, 500}));
+  EXPECT_EQ(rows.rows[3], (QVariantList{"UID", 16, QVariant()}));
+  EXPECT_EQ(Run(QStringLiteral("select trim(RDB$CHARACTER_SET_NAME) C from RDB$DATABASE")).Value(0, "C"),
+            QStringLiteral("UTF8"));
+}
+
+TEST_F(SchemaTest, CatalogueNamesFollowTheOrganList) {
+  const TDbRows rows =
+      Run(QStringLiteral("select ID_NOSOLOGY, NAME_NOSOLOGY, SEX from CAT_NOSOLOGIES order by ID_NOSOLOGY"));
+  ASSERT_EQ(rows.RowCount(), 21);
+  for (int i = 0; i < 21; ++i) {
+    EXPECT_EQ(rows.rows[i][0], QVariant(i + 1));
+    EXPECT_EQ(rows.rows[i][1].toString(), QString::fromStdString(OrganNames[size_t(i)]));
+    const int sex = i == 15 ? 1 : (i == 16 || i == 17) ? 0 : 2;
+    EXPECT_EQ(rows.rows[i][2], QVariant(sex)) << i;
+  }
+}
+
+TEST_F(SchemaTest, KeysFromGeneratorsKeptOnUpdateOrInsertAndCascadingDelete) {
+  const QString insertPatient = QStringLiteral(
+      "update or insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX) values (0, :N, :B, 1) matching "
+      "(PATIENT_NAME, BIRTH_DAY) returning ID_PATIENT");
+  const qint64 a = Run(insertPatient, {{"N", "А"}, {"B", QDate(1990, 1, 1)}}).Value(0, "ID_PATIENT").toLongLong();
+  const qint64 b = Run(insertPatient, {{"N", "Б"}, {"B", QDate(1990, 1, 1)}}).Value(0, "ID_PATIENT").toLongLong();
+  EXPECT_GT(a, 0);
+  EXPECT_NE(a, b);
+  // The same person again: the existing row keeps its key.
+  EXPECT_EQ(Run(insertPatient, {{"N", "А"}, {"B", QDate(1990, 1, 1)}}).Value(0, "ID_PATIENT").toLongLong(), a);
+  EXPECT_EQ(Run(QStringLiteral("select count(*) C from PATIENTS where ID_PATIENT>0")).Value(0, "C").toInt(), 2);
+  // The reserved user 0 exists for the start-up write check.
+  EXPECT_EQ(Run(QStringLiteral("select count(*) C from PATIENTS where ID_PATIENT=0")).Value(0, "C").toInt(), 1);
+
+  for (qint64 owner : {a, b}) {
+    const qint64 m = Run(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, NUM) values (0, :P, 1) "
+                                        "returning ID_MEASURE"),
+                         {{"P", owner}})
+                         .Value(0, "ID_MEASURE")
+                         .toLongLong();
+    EXPECT_GT(m, 0);
+    Run(QStringLiteral("insert into MEASURINGS (ID_MEASURING, ID_RESULT, ID_PATIENT, STEP) values (0, 0, :P, 0)"),
+        {{"P", owner}});
+  }
+  Run(QStringLiteral("insert into COMMENTS (TEXT_COMMENTS) values ('Норма')"));
+  EXPECT_GT(Run(QStringLiteral("select ID_COMMENTS from COMMENTS")).Value(0, "ID_COMMENTS").toLongLong(), 0);
+
+  Run(QStringLiteral("delete from PATIENTS where ID_PATIENT=:P"), {{"P", a}});
+  EXPECT_EQ(Run(QStringLiteral("select count(*) C from MEASURES")).Value(0, "C").toInt(), 1);
+  EXPECT_EQ(Run(QStringLiteral("select count(*) C from MEASURINGS where ID_PATIENT=:P"), {{"P", b}}).Value(0, "C"),
+            QVariant::fromValue<qint64>(1));
+  EXPECT_EQ(Run(QStringLiteral("select count(*) C from MEASURINGS")).Value(0, "C").toInt(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Test helpers: a fresh SARVO database file per test (a copy of one made from the schema per run).
+#pragma once
+
+#include "store/FbConnection.h"
+#include "store/TavDataBase.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A temporary folder with its own copy of a database made from the schema.
+class TTestDb {
+public:
+  TTestDb();
+  QString Path() const { return FPath; }
+  QString Dir() const { return FDir.path(); }
+  // A new connection and wrapper on this database, connected (SYSDBA, no password: embedded).
+  std::unique_ptr<TFbConnection> Connection() const;
+
+private:
+  QTemporaryDir FDir;
+  QString FPath;
+};
+
+// Records every log record the wrapper submits.
+struct TLogRecord {
+  QString text;
+  TRecordType type;
+  QString marker;
+};
