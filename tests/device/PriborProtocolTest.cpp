@@ -2,6 +2,7 @@
 #include "device/ByteUtils.h"
 #include "device/PriborProtocol.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace PriborProtocol;
@@ -36,7 +37,9 @@ TEST(ByteUtils, HexBothWays) {
   for (const Row &r : rows) {
     Bytes out;
     EXPECT_EQ(ByteUtils::FromHex(r.text, out), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(out, r.bytes) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(out, r.bytes) << r.text;
+    }
   }
 }
 
@@ -69,9 +72,11 @@ TEST(PriborFrames, MeasControlValuesAreCutTo16Bits) {
 
 namespace {
 Bytes Answer(uint8_t command, Bytes payload, size_t totalLength) {
-  Bytes a{0x5A, 0x21, 0x00, 0x30, 0x39, command};
-  a.insert(a.end(), payload.begin(), payload.end());
-  a.resize(totalLength, 0);
+  Bytes a(std::max(totalLength, 6 + payload.size()), 0);
+  const uint8_t head[] = {0x5A, 0x21, 0x00, 0x30, 0x39, command};
+  for (size_t i = 0; i < 6; ++i) a[i] = head[i];
+  for (size_t i = 0; i < payload.size(); ++i) a[6 + i] = payload[i];
+  a.resize(totalLength);
   return a;
 }
 }  // namespace
