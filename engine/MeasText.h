@@ -56,7 +56,7 @@ TReadSignals ReadStoredTextSignals(const std::string &storedText);  // the store
 std::unique_ptr<TExpMeas> LoadMeasureFile(const std::string &fileName, TGridView *grid, TChartView *chart);
 TMeasExpArray LoadSeriesFile(const std::string &fileName, TGridView *grid, TChartView *chart);
 TMeasExpArray GetSignalResult(const std::string &storedText);
-TMeasExpArray GetSignalResult(const TSignalArrays &signals);
+TMeasExpArray GetSignalResult(const TSignalArrays &signalList);
 // One measurement from one list of exactly 65536 samples, valuePhis = VeltaNormalize(last sample).
 std::unique_ptr<TExpMeas> MakeExpMeas(const uint16_t *samples, size_t count, TChartView *chart);
 std::unique_ptr<TExpMeas> MakeExpMeas(const std::vector<uint16_t> &samples, TChartView *chart);
@@ -69,11 +69,11 @@ void FillSignal(TGridView &grid, const uint16_t *samples, size_t count, int row 
 // The five header lines, each ended by CR LF.
 std::string MakeMeasureFileHeader(int periodMks = kStandardPeriodMks, int points = kSamplesPerMeasurement);
 // The stored text of a series (also the body of a .brt3; of a .brt2 for one signal).
-std::string MakeStoredText(const TSignalArrays &signals);
-std::string MakeStoredText(const std::vector<std::vector<uint16_t>> &signals);
+std::string MakeStoredText(const TSignalArrays &signalList);
+std::string MakeStoredText(const std::vector<std::vector<uint16_t>> &signalList);
 // Header + samples of the signals ("@@@" between them): the device console's .brt2 (one signal)
 // and .brt3 (a series). Throws EInOutError when the file cannot be written.
-void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signals,
+void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signalList,
                       int periodMks = kStandardPeriodMks);
 // Header + a stored text unchanged + one CR LF: the database export of a measuring.
 void WriteStoredTextFile(const std::string &fileName, const std::string &storedText,

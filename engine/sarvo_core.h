@@ -32,12 +32,12 @@ public:
                                                   TChartView *chart);
     std::string ProcessByDataDebug(const std::vector<uint16_t> &samples, TGridView *grid,
                                    TChartView *chart);
-    std::string ProcessByArrayDataDebug(const TSignalArrays &signals, TGridView *grid,
+    std::string ProcessByArrayDataDebug(const TSignalArrays &signalList, TGridView *grid,
                                         TChartView *chart);
     std::string ProcessData(const std::string &Data);
     std::string ProcessData(const std::string &Data, std::vector<int> &Res1, std::vector<int> &Res2);
     // An empty list rebuilds the arrays from the current analysis (an error when there is none).
-    std::string ProcessData(const TSignalArrays &signals, std::vector<int> &Res1,
+    std::string ProcessData(const TSignalArrays &signalList, std::vector<int> &Res1,
                             std::vector<int> &Res2);
     // Any ready series of measurements (the ones above build theirs from their input).
     std::string ProcessMeasurements(TMeasExpArray meases);
