@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -229,6 +230,22 @@ TEST(AddPatientDialog, ProtectedProfileKeepsChangesOrDropsItsPassword) {
     c.check(data);
   }
   EXPECT_TRUE(dialogs.records().isEmpty());
+}
+
+TEST(AddPatientDialog, CalendarLineOfTodayPicksToday) {
+  TScripted dialogs;
+  TfAddPatient dialog;
+  dialog.SetData(TPatientData());
+  QCalendarWidget *calendar = dialog.dtBirthDate->calendarWidget();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
+  QPushButton *today = nullptr;
+  for (QPushButton *b : calendar->findChildren<QPushButton *>())
+    if (b->text().startsWith(QStringLiteral("\"Сегодня\" "))) today = b;
+  ASSERT_NE(today, nullptr);
+  EXPECT_EQ(today->text(), QStringLiteral("\"Сегодня\" ") + QDate::currentDate().toString(DateDisplayFormat()));
+  today->click();
+  EXPECT_EQ(dialog.dtBirthDate->date(), QDate::currentDate());
 }
 
 }  // namespace
