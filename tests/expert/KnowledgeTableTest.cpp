@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -92,6 +96,67 @@ TEST(KnowledgeTable, BuiltEntries)
     }
     EXPECT_EQ(sys.ChildIds(4), (std::vector<int>{5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(sys.ChildIds(45), (std::vector<int>{46, 47}));
+}
+
+// Every entry as built, field by field, against the reference listing in data/knowledge_table.txt
+// (slot order, names, parents, sexes, ages and every frequency in order with its repeats).
+TEST(KnowledgeTable, MatchesReferenceListing)
+{
+    struct TRef
+    {
+        int id, parent, sex, fromAge, tillAge;
+        std::string name;
+        std::vector<double> freqs;
+    };
+    std::ifstream in(std::string(SARVO_TEST_DATA_DIR) + "/knowledge_table.txt");
+    ASSERT_TRUE(in) << "knowledge_table.txt";
+    std::vector<TRef> refs;
+    size_t refFreqs = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string piece; std::getline(fields, piece, '|');)
+            f.push_back(piece);
+        ASSERT_EQ(f.size(), 7u) << line;
+        TRef r{std::stoi(f[0]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]),
+               f[1], {}};
+        std::stringstream freqs(f[6]);
+        for (std::string t; freqs >> t;) {
+            double v = 0;
+            const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+            ASSERT_TRUE(res.ec == std::errc() && res.ptr == t.data() + t.size()) << t;
+            r.freqs.push_back(v);
+        }
+        refFreqs += r.freqs.size();
+        refs.push_back(std::move(r));
+    }
+    ASSERT_EQ(refs.size(), 74u);
+    ASSERT_EQ(refFreqs, 412u);
+
+    TExprtSys sys(GetSignalResult(TSignalArrays{testsignals::Make(1)}), GetSessionMode(), 0, 30);
+    sys.Process();
+    size_t k = 0;
+    for (int slot = 0; slot < TExprtSys::SlotCount; ++slot) {
+        const TNosology *n = sys.Slot(slot);
+        if (!n)
+            continue;
+        ASSERT_LT(k, refs.size()) << "slot " << slot;
+        const TRef &r = refs[k++];
+        SCOPED_TRACE("slot " + std::to_string(slot) + ", id " + std::to_string(r.id));
+        EXPECT_EQ(n->id, r.id);
+        EXPECT_EQ(n->name, r.name);
+        EXPECT_EQ(n->parentId, r.parent);
+        EXPECT_EQ(n->sex, r.sex);
+        EXPECT_EQ(n->fromAge, r.fromAge);
+        EXPECT_EQ(n->tillAge, r.tillAge);
+        std::vector<double> built;
+        for (const TFreq &e : n->freqs)
+            built.push_back(e.freq);
+        EXPECT_EQ(built, r.freqs);
+    }
+    EXPECT_EQ(k, refs.size());
 }
 
 TEST(KnowledgeTable, AgeLimits)
