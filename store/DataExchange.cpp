@@ -105,7 +105,10 @@ QString FullName(const TSxpHeader &h) {
   return name;
 }
 
-// The comment's own characters: the area up to its first zero code unit.
+// The comment's own characters: the area up to its first zero code unit. The zeros that fill the
+// rest of the area are not stored: a comment padded to 1000 characters could not be lengthened
+// by the diary editor (the column holds 1000), and shows, prints and mails as stray characters.
+// Re-importing a file still finds its rows, since every import stores the same text.
 QString CommentText(const std::u16string &area) {
   const size_t end = area.find(u'\0');
   const std::u16string own = area.substr(0, end);

@@ -3,6 +3,7 @@
 #include "store/FbConnection.h"
 #include "tests/store/TestDb.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +42,58 @@ TEST_F(SchemaTest, TablesHaveTheirColumnsInOrder) {
   EXPECT_EQ(Columns(QStringLiteral("PATIENTS")),
             (QStringList{"ID_PATIENT", "PATIENT_NAME", "BIRTH_DAY", "SEX", "LAST_MEAS", "RECEIVER_EMAIL", "PASS"}));
   EXPECT_EQ(Columns(QStringLiteral("COMMENTS")), (QStringList{"ID_COMMENTS", "TEXT_COMMENTS"}));
+}
+
+// Every column's type as the program relies on it: the named domains where the program's SQL uses
+// them, strings with their lengths in characters, and the primary keys.
+TEST_F(SchemaTest, ColumnTypesSizesAndPrimaryKeys) {
+  const TDbRows rows = Run(QStringLiteral(
+      "select trim(rf.RDB$RELATION_NAME) T, trim(rf.RDB$FIELD_NAME) N, trim(rf.RDB$FIELD_SOURCE) S, "
+      "f.RDB$FIELD_TYPE FT, f.RDB$FIELD_SUB_TYPE ST, f.RDB$CHARACTER_LENGTH L, (select count(*) from "
+      "RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS i on i.RDB$INDEX_NAME=c.RDB$INDEX_NAME where "
+      "c.RDB$RELATION_NAME=rf.RDB$RELATION_NAME and c.RDB$CONSTRAINT_TYPE='PRIMARY KEY' and "
+      "i.RDB$FIELD_NAME=rf.RDB$FIELD_NAME) PK from RDB$RELATION_FIELDS rf join RDB$FIELDS f on "
+      "f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME in ('PATIENTS', 'MEASURES', 'MEASURINGS', "
+      "'CAT_NOSOLOGIES', 'COMMENTS')"));
+  // "UID", "INTGR", "STR_100" (domains), "varchar(n)", "date", "timestamp", "text blob"; "key" for the primary key
+  QMap<QString, QString> actual;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    const QString source = rows.Value(r, "S").toString();
+    QString type;
+    switch (rows.Value(r, "FT").toInt()) {
+      case 12: type = QStringLiteral("date"); break;
+      case 35: type = QStringLiteral("timestamp"); break;
+      case 37: type = QStringLiteral("varchar(%1)").arg(rows.Value(r, "L").toInt()); break;
+      case 261: type = rows.Value(r, "ST").toInt() == 1 ? QStringLiteral("text blob") : QStringLiteral("blob"); break;
+      default: type = QStringLiteral("type %1").arg(rows.Value(r, "FT").toInt());
+    }
+    if (!source.startsWith(QLatin1String("RDB$"))) type = source;
+    if (rows.Value(r, "PK").toInt() > 0) type += QStringLiteral(" key");
+    actual[rows.Value(r, "T").toString() + QLatin1Char('.') + rows.Value(r, "N").toString()] = type;
+  }
+  QMap<QString, QString> expected = {
+      {"PATIENTS.ID_PATIENT", "UID key"},          {"PATIENTS.PATIENT_NAME", "varchar(300)"},
+      {"PATIENTS.BIRTH_DAY", "date"},              {"PATIENTS.SEX", "INTGR"},
+      {"PATIENTS.LAST_MEAS", "timestamp"},         {"PATIENTS.RECEIVER_EMAIL", "varchar(100)"},
+      {"PATIENTS.PASS", "varchar(100)"},           {"MEASURES.ID_MEASURE", "UID key"},
+      {"MEASURES.ID_PATIENT", "UID"},              {"MEASURES.DT_CREATE", "timestamp"},
+      {"MEASURES.COMMENT", "varchar(1000)"},       {"MEASURINGS.ID_MEASURING", "UID key"},
+      {"MEASURINGS.ID_RESULT", "UID"},             {"MEASURINGS.ID_PATIENT", "UID"},
+      {"MEASURINGS.DT_CREATE", "timestamp"},       {"MEASURINGS.STEP", "INTGR"},
+      {"MEASURINGS.PERIOD", "INTGR"},              {"MEASURINGS.POINTS", "INTGR"},
+      {"MEASURINGS.DATA", "text blob"},            {"MEASURINGS.COMMENT", "varchar(1000)"},
+      {"CAT_NOSOLOGIES.ID_NOSOLOGY", "INTGR key"}, {"CAT_NOSOLOGIES.NAME_NOSOLOGY", "STR_100"},
+      {"CAT_NOSOLOGIES.SEX", "INTGR"},             {"COMMENTS.ID_COMMENTS", "UID key"},
+      {"COMMENTS.TEXT_COMMENTS", "varchar(1000)"}};
+  for (const char *column : {"NUM", "SEM", "O_T", "ADD_OR", "ADD_NO", "VAL", "TAG"})
+    expected[QStringLiteral("MEASURES.") + QLatin1String(column)] = QStringLiteral("INTGR");
+  for (const char *group : {"0", "1", "X", "Y"})
+    for (int i = 0; i <= 20; ++i)
+      expected[QStringLiteral("MEASURES.RES_%1_%2").arg(QLatin1String(group)).arg(i)] = QStringLiteral("INTGR");
+  ASSERT_EQ(expected.size(), 7 + 95 + 9 + 3 + 2);
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+    EXPECT_EQ(actual.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+  EXPECT_EQ(actual.size(), expected.size());
 }
 
 TEST_F(SchemaTest, DomainsAndCharacterSet) {
