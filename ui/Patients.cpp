@@ -226,6 +226,8 @@ void TfPatients::CreateLayout() {
   lEmail->setWordWrap(true);
   FEmailRow = lEmail;
   for (QLabel *label : {lBirthDay, lSex, lEmail}) label->setFont(rowFont);
+  // names and addresses are shown as typed, never read as markup
+  for (QLabel *label : {lName, lBirthDay, lSex, lEmail}) label->setTextFormat(Qt::PlainText);
   for (QLabel *label : {lName, lBirthDay, lSex, lEmail}) userLayout->addWidget(label);
   userLayout->addStretch(1);
   auto *userButtons = new QHBoxLayout;

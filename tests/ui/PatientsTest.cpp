@@ -329,6 +329,24 @@ TEST_F(PatientsTest, EnteringAProfileWithAndWithoutPassword) {
   EXPECT_FALSE(w.IsUserPage());
 }
 
+// What a label shows, read through a selection of all its text (markup would not be there).
+QString ShownText(QLabel *label) {
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setSelection(0, int(label->text().size()));
+  return label->selectedText();
+}
+
+TEST_F(PatientsTest, UserPageShowsNameAndAddressAsTyped) {
+  const QString name = QStringLiteral("<b>Анна</b> &lt;А.&gt;");
+  const QString email = QStringLiteral("<i>anna@example.ru</i>");
+  const int id = AddUser({name, QString(), {}, 0, email});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.ClickUserButton(id));
+  ASSERT_TRUE(w.IsUserPage());
+  EXPECT_EQ(ShownText(w.lName), name);
+  EXPECT_EQ(ShownText(w.lEmail), email);
+}
+
 TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   for (int i = 1; i <= 6; ++i) AddUser({QStringLiteral("Пользователь %1").arg(i)});
   TfPatients &w = MakeWindow();
