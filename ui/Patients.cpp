@@ -338,8 +338,9 @@ void TfPatients::ConnectDevice() {
   const bool exists = QFileInfo::exists(path);
   TSxSettings settings;
   QString error;
-  if (exists && !settings.Load(path, &error))
-    AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
+  // a file that cannot be read is left as it is: writing the port would replace its settings
+  const bool readable = !exists || settings.Load(path, &error);
+  if (!readable) AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
   QString port = settings.port;
   bool found = false;
   if (FDevice) {
@@ -352,7 +353,7 @@ void TfPatients::ConnectDevice() {
   }
   SetReady(found);
   const QString foundPort = found ? FDevice->GetComPort() : QString();
-  if (!exists || (found && foundPort != settings.port)) {
+  if (readable && (!exists || (found && foundPort != settings.port))) {
     if (found) settings.port = foundPort;
     if (!settings.Save(path, &error))
       AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
@@ -691,10 +692,14 @@ void TfPatients::Settings() {
   if (QFileInfo::exists(path)) {
     TSxSettings settings;
     QString error;
-    settings.Load(path, &error);
-    settings.port = FDevice->GetComPort();
-    if (!settings.Save(path, &error))
-      AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
+    if (!settings.Load(path, &error)) {
+      // left as it is: writing the port would replace the settings it holds
+      AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
+    } else {
+      settings.port = FDevice->GetComPort();
+      if (!settings.Save(path, &error))
+        AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
+    }
     SetReady(FDevice->Connected());
   }
 }

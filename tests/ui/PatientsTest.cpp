@@ -610,6 +610,45 @@ TEST_F(PatientsTest, PortSetupStoresTheChosenPortAndSetsReadiness) {
   EXPECT_EQ(sx.port, FPort);
 }
 
+TEST_F(PatientsTest, UnreadableSettingsFileIsNeverOverwritten) {
+  // a settings file that is not a settings document keeps its bytes, at start-up (the device
+  // answering on a listed port) and after the port setup
+  StartEmulator(false);
+  const QByteArray broken("<settings><coridorNorm>9</coridorNorm><port>COM3");
+  {
+    QFile f(SxSettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(broken);
+  }
+  auto fileBytes = [] {
+    QFile f(SxSettingsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
+                                      [this] { return QStringList({FPort}); });
+  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  FWindow->Start();
+  EXPECT_TRUE(FWindow->Ready());
+  EXPECT_EQ(fileBytes(), broken);
+
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<TfPortSetup *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = true;
+    dialog->cbPort->setCurrentText(FPort);
+    dialog->accept();
+  });
+  QTest::keyClick(FWindow.get(), Qt::Key_F12);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(FWindow->Ready());
+  EXPECT_EQ(fileBytes(), broken);
+}
+
 TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
   const int id = AddUser({QStringLiteral("Обменный"), QString(), {}, 1});
   TfPatients &w = MakeWindow();
