@@ -383,7 +383,8 @@ void TfPatients::SelectionChanged() {
 QList<QPushButton *> TfPatients::ListButtons() const { return FButtons; }
 
 QPushButton *TfPatients::NewUserButton(const TPatientRow &row) {
-  auto *button = new QPushButton(row.Data.Name);
+  // an ampersand of the name is shown, not taken for an accelerator
+  auto *button = new QPushButton(QString(row.Data.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setToolTip(QStringLiteral("Войти в профиль"));
   button->setProperty("patientId", row.Data.Id);
   button->setFont(QFont(QStringLiteral("Verdana"), 12));

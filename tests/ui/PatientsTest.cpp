@@ -14,6 +14,7 @@
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -345,6 +346,18 @@ TEST_F(PatientsTest, UserPageShowsNameAndAddressAsTyped) {
   ASSERT_TRUE(w.IsUserPage());
   EXPECT_EQ(ShownText(w.lName), name);
   EXPECT_EQ(ShownText(w.lEmail), email);
+}
+
+TEST_F(PatientsTest, UserButtonShowsTheNameWithItsAmpersands) {
+  const QString name = QStringLiteral("Смирнов & Ко");
+  const int id = AddUser({name, QString(), {}, 0, QString()});
+  MakeWindow();
+  ASSERT_EQ(UserButtons().size(), 1);
+  QPushButton *button = UserButtons().first();
+  QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(QAccessible::Name), name);
+  EXPECT_EQ(button->property("patientId").toInt(), id);
 }
 
 TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
