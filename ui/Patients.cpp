@@ -652,6 +652,12 @@ void TfPatients::Measure() {
     TavMessageDlg(DlgTitles::Information, PatientsRules::FirstTestText(), mtInformation, mbOK,
                   DlgCaptions::OK, 0, this);
   const int result = FHooks.RunMeasuring ? FHooks.RunMeasuring(id, kTestsPerSession, this) : 2;
+  if (result != 1) {
+    // Every test a session finished has stamped the user's LAST_MEAS, also when the session
+    // stopped early: the list is read again, so that the fatigue rule and an edit of the profile
+    // (which writes LAST_MEAS back) see the stored time.
+    ReopenAndLocate(id);
+  }
   if (result == 1) {
     TavMessageDlg(DlgTitles::Information, kMsgTestFinished, mtInformation, mbOK, DlgCaptions::OK,
                   0, this);

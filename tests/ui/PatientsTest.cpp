@@ -553,6 +553,53 @@ TEST_F(PatientsTest, FatigueRuleFirstTestInformationAndSessionOutcomes) {
   EXPECT_TRUE(w.lNotice->isVisible());
 }
 
+TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
+  // a session that ends early (cancelled, or the link lost) after a finished test has stamped
+  // LAST_MEAS: a new session at once is refused, and editing the profile keeps the stamp
+  StartEmulator();
+  const int id = AddUser({QStringLiteral("Прерванный"), QString(), {}, 1});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.Ready());
+  ASSERT_TRUE(w.ClickUserButton(id));
+  for (const int result : {2, 3}) {
+    SCOPED_TRACE(result);
+    FDm.Post(QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
+             {{QStringLiteral("LAST_MEAS"), QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+              {QStringLiteral("ID_PATIENT"), id}});
+    ASSERT_TRUE(w.Patients().Open() && w.Patients().Locate(id));
+    w.SetReady(true);
+    int sessions = 0;
+    w.Hooks().RunMeasuring = [&](int patientId, int, QWidget *) {
+      ++sessions;
+      FDm.Post(QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
+               {{QStringLiteral("LAST_MEAS"), FClock.addSecs(-30)}, {QStringLiteral("ID_PATIENT"), patientId}});
+      return result;
+    };
+    FDialogs.clear();
+    w.actMeasure->trigger();
+    EXPECT_EQ(sessions, 1);
+    EXPECT_TRUE(FDialogs.records().isEmpty());
+
+    w.SetReady(true);
+    FDialogs.answer(mrOk);
+    w.actMeasure->trigger();
+    EXPECT_EQ(sessions, 1);
+    ASSERT_EQ(FDialogs.records().size(), 1);
+    EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Внимание!"));
+
+    w.Hooks().EditPatient = [](TPatientData &data, QWidget *) {
+      data.Email = QStringLiteral("new@example.ru");
+      return true;
+    };
+    w.actEdit->trigger();
+    const QDateTime stored = FDm.Open(QStringLiteral("select LAST_MEAS from PATIENTS where ID_PATIENT=:ID"),
+                                      {{QStringLiteral("ID"), id}})
+                                 .Value(0, QStringLiteral("LAST_MEAS"))
+                                 .toDateTime();
+    EXPECT_EQ(stored, FClock.addSecs(-30));
+  }
+}
+
 TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
   StartEmulator();
   const int id = AddUser({QStringLiteral("Пользователь"), QString(), {}, 1});
