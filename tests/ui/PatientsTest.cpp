@@ -557,7 +557,7 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
   // a session that ends early (cancelled, or the link lost) after a finished test has stamped
   // LAST_MEAS: a new session at once is refused, and editing the profile keeps the stamp
   StartEmulator();
-  const int id = AddUser({QStringLiteral("Прерванный"), QString(), {}, 1});
+  const int id = AddUser({QStringLiteral("Прерванный"), QString(), {}, 1, QString()});
   TfPatients &w = MakeWindow();
   ASSERT_TRUE(w.Ready());
   ASSERT_TRUE(w.ClickUserButton(id));
