@@ -285,9 +285,17 @@ QDateTime TfAddPatient::Now() const {
 }
 
 void TfAddPatient::Save() {
+  // A short date format with a two-digit year does not tell the century (read back, "26" would
+  // be 1926): the checks then read the field's date written with all four digits.
+  QString dateFormat = dtBirthDate->displayFormat();
+  QString dateText = dtBirthDate->text();
+  if (!dateFormat.contains(QStringLiteral("yyyy")) && dateFormat.contains(QStringLiteral("yy"))) {
+    dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    dateText = dtBirthDate->date().toString(dateFormat);
+  }
   const QString message =
-      CheckInput(eName->text(), dtBirthDate->text(), dtBirthDate->displayFormat(),
-                 actSetPassword->isChecked(), ePassword1->text(), ePassword2->text(), Now());
+      CheckInput(eName->text(), dateText, dateFormat, actSetPassword->isChecked(),
+                 ePassword1->text(), ePassword2->text(), Now());
   if (!message.isEmpty()) {
     TavMessageDlg(DlgTitles::Information, message, mtInformation, mbOK, DlgCaptions::OK, 0, this);
     return;

@@ -226,6 +226,8 @@ void TfPatients::CreateLayout() {
   lEmail->setWordWrap(true);
   FEmailRow = lEmail;
   for (QLabel *label : {lBirthDay, lSex, lEmail}) label->setFont(rowFont);
+  // names and addresses are shown as typed, never read as markup
+  for (QLabel *label : {lName, lBirthDay, lSex, lEmail}) label->setTextFormat(Qt::PlainText);
   for (QLabel *label : {lName, lBirthDay, lSex, lEmail}) userLayout->addWidget(label);
   userLayout->addStretch(1);
   auto *userButtons = new QHBoxLayout;
@@ -336,8 +338,9 @@ void TfPatients::ConnectDevice() {
   const bool exists = QFileInfo::exists(path);
   TSxSettings settings;
   QString error;
-  if (exists && !settings.Load(path, &error))
-    AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
+  // a file that cannot be read is left as it is: writing the port would replace its settings
+  const bool readable = !exists || settings.Load(path, &error);
+  if (!readable) AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
   QString port = settings.port;
   bool found = false;
   if (FDevice) {
@@ -350,7 +353,7 @@ void TfPatients::ConnectDevice() {
   }
   SetReady(found);
   const QString foundPort = found ? FDevice->GetComPort() : QString();
-  if (!exists || (found && foundPort != settings.port)) {
+  if (readable && (!exists || (found && foundPort != settings.port))) {
     if (found) settings.port = foundPort;
     if (!settings.Save(path, &error))
       AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
@@ -380,7 +383,8 @@ void TfPatients::SelectionChanged() {
 QList<QPushButton *> TfPatients::ListButtons() const { return FButtons; }
 
 QPushButton *TfPatients::NewUserButton(const TPatientRow &row) {
-  auto *button = new QPushButton(row.Data.Name);
+  // an ampersand of the name is shown, not taken for an accelerator
+  auto *button = new QPushButton(QString(row.Data.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setToolTip(QStringLiteral("Войти в профиль"));
   button->setProperty("patientId", row.Data.Id);
   button->setFont(QFont(QStringLiteral("Verdana"), 12));
@@ -648,6 +652,12 @@ void TfPatients::Measure() {
     TavMessageDlg(DlgTitles::Information, PatientsRules::FirstTestText(), mtInformation, mbOK,
                   DlgCaptions::OK, 0, this);
   const int result = FHooks.RunMeasuring ? FHooks.RunMeasuring(id, kTestsPerSession, this) : 2;
+  if (result != 1) {
+    // Every test a session finished has stamped the user's LAST_MEAS, also when the session
+    // stopped early: the list is read again, so that the fatigue rule and an edit of the profile
+    // (which writes LAST_MEAS back) see the stored time.
+    ReopenAndLocate(id);
+  }
   if (result == 1) {
     TavMessageDlg(DlgTitles::Information, kMsgTestFinished, mtInformation, mbOK, DlgCaptions::OK,
                   0, this);
@@ -689,10 +699,14 @@ void TfPatients::Settings() {
   if (QFileInfo::exists(path)) {
     TSxSettings settings;
     QString error;
-    settings.Load(path, &error);
-    settings.port = FDevice->GetComPort();
-    if (!settings.Save(path, &error))
-      AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
+    if (!settings.Load(path, &error)) {
+      // left as it is: writing the port would replace the settings it holds
+      AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
+    } else {
+      settings.port = FDevice->GetComPort();
+      if (!settings.Save(path, &error))
+        AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
+    }
     SetReady(FDevice->Connected());
   }
 }

@@ -158,6 +158,31 @@ TEST(AddPatientDialog, InvalidEntriesShowTheirMessageAndKeepTheDialogOpen) {
   EXPECT_TRUE(PasswordHash::Verify(QStringLiteral("odin"), data.Pass));
 }
 
+TEST(AddPatientDialog, TwoDigitYearFormatChecksTheDateTheFieldHolds) {
+  // a short date format with a two-digit year (as many system locales have): the checks must
+  // not take 2026 for 1926, nor 1930 for anything else
+  TScripted dialogs;
+  TfAddPatient dialog;
+  dialog.SetNowForTesting(kNow);
+  dialog.SetData(TPatientData());
+  dialog.dtBirthDate->setDisplayFormat(QStringLiteral("M/d/yy"));
+  dialog.show();
+  dialog.eName->setText(QStringLiteral("Анна"));
+  dialog.dtBirthDate->setDate(kNow.date().addDays(1));
+  dialogs.answer(mrOk);
+  dialog.bbOk->click();
+  ASSERT_EQ(dialogs.records().size(), 1);
+  EXPECT_EQ(dialogs.last().message.text, QStringLiteral("Уточните год рождения."));
+  EXPECT_TRUE(dialog.isVisible());
+  dialogs.clear();
+
+  dialog.dtBirthDate->setDate(QDate(1930, 3, 4));
+  dialog.bbOk->click();
+  EXPECT_TRUE(dialogs.records().isEmpty());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Data().BirthDay, QDate(1930, 3, 4));
+}
+
 // Runs the editor modally as the program does and works it from a timer.
 bool RunEditor(TPatientData &data, const std::function<void(TfAddPatient &)> &work) {
   QTimer::singleShot(0, [&] {

@@ -14,6 +14,7 @@
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -329,6 +330,36 @@ TEST_F(PatientsTest, EnteringAProfileWithAndWithoutPassword) {
   EXPECT_FALSE(w.IsUserPage());
 }
 
+// What a label shows, read through a selection of all its text (markup would not be there).
+QString ShownText(QLabel *label) {
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setSelection(0, int(label->text().size()));
+  return label->selectedText();
+}
+
+TEST_F(PatientsTest, UserPageShowsNameAndAddressAsTyped) {
+  const QString name = QStringLiteral("<b>Анна</b> &lt;А.&gt;");
+  const QString email = QStringLiteral("<i>anna@example.ru</i>");
+  const int id = AddUser({name, QString(), {}, 0, email});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.ClickUserButton(id));
+  ASSERT_TRUE(w.IsUserPage());
+  EXPECT_EQ(ShownText(w.lName), name);
+  EXPECT_EQ(ShownText(w.lEmail), email);
+}
+
+TEST_F(PatientsTest, UserButtonShowsTheNameWithItsAmpersands) {
+  const QString name = QStringLiteral("Смирнов & Ко");
+  const int id = AddUser({name, QString(), {}, 0, QString()});
+  MakeWindow();
+  ASSERT_EQ(UserButtons().size(), 1);
+  QPushButton *button = UserButtons().first();
+  QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(QAccessible::Name), name);
+  EXPECT_EQ(button->property("patientId").toInt(), id);
+}
+
 TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   for (int i = 1; i <= 6; ++i) AddUser({QStringLiteral("Пользователь %1").arg(i)});
   TfPatients &w = MakeWindow();
@@ -522,6 +553,53 @@ TEST_F(PatientsTest, FatigueRuleFirstTestInformationAndSessionOutcomes) {
   EXPECT_TRUE(w.lNotice->isVisible());
 }
 
+TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
+  // a session that ends early (cancelled, or the link lost) after a finished test has stamped
+  // LAST_MEAS: a new session at once is refused, and editing the profile keeps the stamp
+  StartEmulator();
+  const int id = AddUser({QStringLiteral("Прерванный"), QString(), {}, 1, QString()});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.Ready());
+  ASSERT_TRUE(w.ClickUserButton(id));
+  for (const int result : {2, 3}) {
+    SCOPED_TRACE(result);
+    FDm.Post(QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
+             {{QStringLiteral("LAST_MEAS"), QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+              {QStringLiteral("ID_PATIENT"), id}});
+    ASSERT_TRUE(w.Patients().Open() && w.Patients().Locate(id));
+    w.SetReady(true);
+    int sessions = 0;
+    w.Hooks().RunMeasuring = [&](int patientId, int, QWidget *) {
+      ++sessions;
+      FDm.Post(QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
+               {{QStringLiteral("LAST_MEAS"), FClock.addSecs(-30)}, {QStringLiteral("ID_PATIENT"), patientId}});
+      return result;
+    };
+    FDialogs.clear();
+    w.actMeasure->trigger();
+    EXPECT_EQ(sessions, 1);
+    EXPECT_TRUE(FDialogs.records().isEmpty());
+
+    w.SetReady(true);
+    FDialogs.answer(mrOk);
+    w.actMeasure->trigger();
+    EXPECT_EQ(sessions, 1);
+    ASSERT_EQ(FDialogs.records().size(), 1);
+    EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Внимание!"));
+
+    w.Hooks().EditPatient = [](TPatientData &data, QWidget *) {
+      data.Email = QStringLiteral("new@example.ru");
+      return true;
+    };
+    w.actEdit->trigger();
+    const QDateTime stored = FDm.Open(QStringLiteral("select LAST_MEAS from PATIENTS where ID_PATIENT=:ID"),
+                                      {{QStringLiteral("ID"), id}})
+                                 .Value(0, QStringLiteral("LAST_MEAS"))
+                                 .toDateTime();
+    EXPECT_EQ(stored, FClock.addSecs(-30));
+  }
+}
+
 TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
   StartEmulator();
   const int id = AddUser({QStringLiteral("Пользователь"), QString(), {}, 1});
@@ -590,6 +668,45 @@ TEST_F(PatientsTest, PortSetupStoresTheChosenPortAndSetsReadiness) {
   TSxSettings sx;
   ASSERT_TRUE(sx.Load(SxSettingsPath()));
   EXPECT_EQ(sx.port, FPort);
+}
+
+TEST_F(PatientsTest, UnreadableSettingsFileIsNeverOverwritten) {
+  // a settings file that is not a settings document keeps its bytes, at start-up (the device
+  // answering on a listed port) and after the port setup
+  StartEmulator(false);
+  const QByteArray broken("<settings><coridorNorm>9</coridorNorm><port>COM3");
+  {
+    QFile f(SxSettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(broken);
+  }
+  auto fileBytes = [] {
+    QFile f(SxSettingsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
+                                      [this] { return QStringList({FPort}); });
+  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  FWindow->Start();
+  EXPECT_TRUE(FWindow->Ready());
+  EXPECT_EQ(fileBytes(), broken);
+
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<TfPortSetup *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = true;
+    dialog->cbPort->setCurrentText(FPort);
+    dialog->accept();
+  });
+  QTest::keyClick(FWindow.get(), Qt::Key_F12);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(FWindow->Ready());
+  EXPECT_EQ(fileBytes(), broken);
 }
 
 TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
