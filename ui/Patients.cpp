@@ -721,9 +721,11 @@ void TfPatients::ShowMain() {
 }
 
 void TfPatients::DeliverStartRequest(TfPatients *patients) {
-  QWidget *target = QApplication::activeWindow();
-  if (!target) target = QApplication::activeModalWidget();
-  if (!target) target = patients;
+  // The request goes to the active window only: with the program in the background, the device's
+  // button starts nothing. A modal window (the measuring session) takes it and ignores it.
+  Q_UNUSED(patients);
+  QWidget *target = QApplication::activeModalWidget();
+  if (!target) target = QApplication::activeWindow();
   if (target) QCoreApplication::postEvent(target, new QEvent(kStartRequestEvent));
 }
 

@@ -611,12 +611,22 @@ TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
     ::kill(FEmulator.processId(), SIGUSR1);  // the emulator's start button
     QTest::qWait(600);
   };
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   press();
   EXPECT_TRUE(FMeasured.isEmpty());
   EXPECT_TRUE(FDialogs.records().isEmpty());
   ASSERT_TRUE(w.ClickUserButton(id));
   press();
   EXPECT_EQ(FMeasured, QList<int>({id}));
+
+  // with no active window (the program in the background) nothing is started
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  press();
+  EXPECT_EQ(FMeasured, QList<int>({id}));
+  QApplication::setActiveWindow(&w);
 
   // a start request while a session runs starts no second one
   int sessions = 0;
