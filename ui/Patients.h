@@ -49,8 +49,8 @@ public:
   // The window's start-up: opens the user list, finds the device and builds the buttons.
   void Start();
 
-  // Hands the device's start request to the active window (the active modal window, or the
-  // users window when no window of the program is active).
+  // Hands the device's start request to the active window (the active modal window first);
+  // when no window of the program is active, nothing is delivered.
   static void DeliverStartRequest(TfPatients *patients);
 
   TPatientsHooks &Hooks() { return FHooks; }
