@@ -256,19 +256,7 @@ QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Para
       FResultText = kFewParams;
       return finish();
     }
-    for (int k = 0; k < count; ++k) {
-      const QVariant &value = Params[used + k];
-      const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
-      statement->Bind(k, isNull ? QVariant() : value);
-      const bool secret = IsSecretParam(statement->Parsed().names[k]);
-      const QString text = TFbStatement::ValueText(value);
-      if (secret && !isNull) secrets << text;
-      paramsText += (secret ? kMask : text) + QLatin1Char(';');
-    }
-    if (!FNoLogs) {
-      LogQuery(sql, QStringLiteral("Запрос"));
-      if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
-    }
+    BindAndLog(*statement, sql, Params, used, paramsText, secrets);
     const TDbRows rows = statement->Execute(ResultField.isEmpty() ? 0 : 1);
     statement.reset();
     FDB->Commit(TTrKind::Write);
@@ -330,19 +318,7 @@ bool TTavDataBase::ExecSQLRes(const QString &SQLQuery, const QVariantList &Param
       FResultText = kFewParams;
       return finish();
     }
-    for (int k = 0; k < count; ++k) {
-      const QVariant &value = Params[used + k];
-      const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
-      statement->Bind(k, isNull ? QVariant() : value);
-      const bool secret = IsSecretParam(statement->Parsed().names[k]);
-      const QString text = TFbStatement::ValueText(value);
-      if (secret && !isNull) secrets << text;
-      paramsText += (secret ? kMask : text) + QLatin1Char(';');
-    }
-    if (!FNoLogs) {
-      LogQuery(sql, QStringLiteral("Запрос"));
-      if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
-    }
+    BindAndLog(*statement, sql, Params, used, paramsText, secrets);
     FRows = statement->Execute(-1);
     statement.reset();
     FDB->Commit(TTrKind::Write);
@@ -534,4 +510,24 @@ QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLog
     }
   }
   return QString();
+}
+
+// Binds the values after the pseudo-parameters by position ("!NULL" binds NULL), builds the
+// parameter text with secrets masked, and logs the statement and its parameters.
+void TTavDataBase::BindAndLog(TFbStatement &statement, const QString &sql, const QVariantList &Params,
+                              int used, QString &paramsText, QStringList &secrets) {
+  const int count = statement.ParamCount();
+  for (int k = 0; k < count; ++k) {
+    const QVariant &value = Params[used + k];
+    const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
+    statement.Bind(k, isNull ? QVariant() : value);
+    const bool secret = IsSecretParam(statement.Parsed().names[k]);
+    const QString text = TFbStatement::ValueText(value);
+    if (secret && !isNull) secrets << text;
+    paramsText += (secret ? kMask : text) + QLatin1Char(';');
+  }
+  if (!FNoLogs) {
+    LogQuery(sql, QStringLiteral("Запрос"));
+    if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
+  }
 }
