@@ -1,5 +1,6 @@
 #include "ui/TavInputDialog.h"
 
+#include "ui/DlgFont.h"
 #include "ui/MsgDlgRules.h"
 
 #include <QApplication>
@@ -40,17 +41,6 @@ private:
   QLineEdit *FEdit;
 };
 
-QFont InputFont(const std::optional<TDlgFont> &font) {
-  QFont f(QStringLiteral("Verdana"), 9);
-  if (!font) return f;
-  if (!font->name.isEmpty()) f.setFamily(font->name);
-  if (font->pointSize > 0) f.setPointSize(font->pointSize);
-  f.setBold(font->bold);
-  f.setItalic(font->italic);
-  f.setUnderline(font->underline);
-  f.setStrikeOut(font->strikeOut);
-  return f;
-}
 }  // namespace
 
 TTavInputDialog::TTavInputDialog(const TInputQueryRequest &r, const QString &value, QWidget *parent)
@@ -59,17 +49,11 @@ TTavInputDialog::TTavInputDialog(const TInputQueryRequest &r, const QString &val
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setModal(true);
-  const QFont font = InputFont(r.font);
+  const QFont font = DlgFontOver(QFont(QStringLiteral("Verdana"), 9), r.font);
   setFont(font);
-  if (r.font && !r.font->color.isEmpty() && QColor::isValidColorName(r.font->color)) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor::fromString(r.font->color));
-    pal.setColor(QPalette::Text, QColor::fromString(r.font->color));
-    setPalette(pal);
-  }
+  ApplyDlgFontColour(this, r.font, QPalette::Text);
   const QFontMetrics fm(font);
-  const int cx = fm.horizontalAdvance(
-                     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+  const int cx = AverageLetterWidth(fm);
   const int cy = fm.height();
 
   FPrompt = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "ui/TavMessageDialog.h"
 
+#include "ui/DlgFont.h"
 #include "ui/MsgDlgRules.h"
 #include "ui/TavTimer.h"
 
@@ -18,18 +19,6 @@
 
 namespace {
 constexpr int kIconSize = 32;
-
-QFont DialogFont(const std::optional<TDlgFont> &font) {
-  QFont f = QApplication::font("QMessageBox");
-  if (!font) return f;
-  if (!font->name.isEmpty()) f.setFamily(font->name);
-  if (font->pointSize > 0) f.setPointSize(font->pointSize);
-  f.setBold(font->bold);
-  f.setItalic(font->italic);
-  f.setUnderline(font->underline);
-  f.setStrikeOut(font->strikeOut);
-  return f;
-}
 
 QStyle::StandardPixmap IconOf(TMsgDlgType type, bool &has) {
   has = true;
@@ -87,18 +76,12 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
-  const QFont font = DialogFont(r.font);
+  const QFont font = DlgFontOver(QApplication::font("QMessageBox"), r.font);
   setFont(font);
-  if (r.font && !r.font->color.isEmpty() && QColor::isValidColorName(r.font->color)) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor::fromString(r.font->color));
-    pal.setColor(QPalette::ButtonText, QColor::fromString(r.font->color));
-    setPalette(pal);
-  }
+  ApplyDlgFontColour(this, r.font, QPalette::ButtonText);
   const QFontMetrics fm(font);
   // Dialog units of the font.
-  const int cx = fm.horizontalAdvance(
-                     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+  const int cx = AverageLetterWidth(fm);
   const int cy = fm.height();
   auto hdu = [cx](int v) { return MsgDlgRules::RoundHalfEven(double(v) * cx / 4); };
   auto vdu = [cy](int v) { return MsgDlgRules::RoundHalfEven(double(v) * cy / 8); };
