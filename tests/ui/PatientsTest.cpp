@@ -48,11 +48,11 @@ QString TemplateDatabase() {
 }
 
 struct TUser {
-  QString name;
-  QString password;           // clear text; stored as a hash
+  QString name{};
+  QString password{};         // clear text; stored as a hash
   QDateTime lastMeas = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
   int tests = 0;              // results of NUM 1 each
-  QString email;
+  QString email{};
 };
 
 class PatientsTest : public ::testing::Test {
@@ -247,7 +247,9 @@ TEST_F(PatientsTest, WindowActionsCarryTheirCaptionsHintsAndShortcuts) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.action->objectName().toStdString());
     EXPECT_EQ(c.action->text(), QString::fromUtf8(c.caption));
-    if (*c.hint) EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.hint));
+    if (*c.hint) {
+      EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.hint));
+    }
     EXPECT_EQ(c.action->shortcuts(), c.keys);
   }
   EXPECT_EQ(w.actEnter->toolTip(), QStringLiteral("Войти в программу"));
@@ -459,7 +461,9 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
       QFile f(folder + QString::fromLatin1(name));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    if (c.folderInUse) ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("inner")));
+    if (c.folderInUse) {
+      ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("inner")));
+    }
     TfPatients &w = MakeWindow();
     ASSERT_TRUE(w.ClickUserButton(id));
     FDialogs.clear();
