@@ -247,16 +247,8 @@ QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Para
       FResultText = kFewPseudoParams;
       return finish();
     }
-    auto statement = FDB->Prepare(sql, TTrKind::Write);
-    const int count = statement->ParamCount();
-    if (Params.size() - used < count) {
-      statement.reset();
-      FDB->Rollback(TTrKind::Write);
-      LogQuery(sql, QStringLiteral("ПарамМен"));
-      FResultText = kFewParams;
-      return finish();
-    }
-    BindAndLog(*statement, sql, Params, used, paramsText, secrets);
+    auto statement = PrepareAndBind(sql, Params, used, paramsText, secrets);
+    if (!statement) return finish();
     const TDbRows rows = statement->Execute(ResultField.isEmpty() ? 0 : 1);
     statement.reset();
     FDB->Commit(TTrKind::Write);
@@ -309,16 +301,8 @@ bool TTavDataBase::ExecSQLRes(const QString &SQLQuery, const QVariantList &Param
       FResultText = kFewPseudoParamsRes;
       return finish();
     }
-    auto statement = FDB->Prepare(sql, TTrKind::Write);
-    const int count = statement->ParamCount();
-    if (Params.size() - used < count) {
-      statement.reset();
-      FDB->Rollback(TTrKind::Write);
-      LogQuery(sql, QStringLiteral("ПарамМен"));
-      FResultText = kFewParams;
-      return finish();
-    }
-    BindAndLog(*statement, sql, Params, used, paramsText, secrets);
+    auto statement = PrepareAndBind(sql, Params, used, paramsText, secrets);
+    if (!statement) return finish();
     FRows = statement->Execute(-1);
     statement.reset();
     FDB->Commit(TTrKind::Write);
@@ -512,16 +496,27 @@ QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLog
   return QString();
 }
 
-// Binds the values after the pseudo-parameters by position ("!NULL" binds NULL), builds the
-// parameter text with secrets masked, and logs the statement and its parameters.
-void TTavDataBase::BindAndLog(TFbStatement &statement, const QString &sql, const QVariantList &Params,
-                              int used, QString &paramsText, QStringList &secrets) {
-  const int count = statement.ParamCount();
+// Prepares the statement in the write transaction and binds the values after the
+// pseudo-parameters by position ("!NULL" binds NULL); builds the parameter text with secrets
+// masked and logs the statement and its parameters. With too few values: rolls back, logs,
+// sets the last result and gives null.
+std::unique_ptr<TFbStatement> TTavDataBase::PrepareAndBind(const QString &sql, const QVariantList &Params,
+                                                           int used, QString &paramsText,
+                                                           QStringList &secrets) {
+  auto statement = FDB->Prepare(sql, TTrKind::Write);
+  const int count = statement->ParamCount();
+  if (Params.size() - used < count) {
+    statement.reset();
+    FDB->Rollback(TTrKind::Write);
+    LogQuery(sql, QStringLiteral("ПарамМен"));
+    FResultText = kFewParams;
+    return nullptr;
+  }
   for (int k = 0; k < count; ++k) {
     const QVariant &value = Params[used + k];
     const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
-    statement.Bind(k, isNull ? QVariant() : value);
-    const bool secret = IsSecretParam(statement.Parsed().names[k]);
+    statement->Bind(k, isNull ? QVariant() : value);
+    const bool secret = IsSecretParam(statement->Parsed().names[k]);
     const QString text = TFbStatement::ValueText(value);
     if (secret && !isNull) secrets << text;
     paramsText += (secret ? kMask : text) + QLatin1Char(';');
@@ -530,4 +525,5 @@ void TTavDataBase::BindAndLog(TFbStatement &statement, const QString &sql, const
     LogQuery(sql, QStringLiteral("Запрос"));
     if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
   }
+  return statement;
 }

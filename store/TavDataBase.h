@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class TFbConnection;
 
@@ -123,8 +124,8 @@ private:
   // Replaces ":~0", ":~1", ... by the values' text; returns how many values were consumed.
   static int SubstitutePseudo(QString &text, const QVariantList &params);
   static bool HasPseudo(const QString &text, int index);
-  void BindAndLog(TFbStatement &statement, const QString &sql, const QVariantList &Params, int used,
-                  QString &paramsText, QStringList &secrets);
+  std::unique_ptr<TFbStatement> PrepareAndBind(const QString &sql, const QVariantList &Params, int used,
+                                               QString &paramsText, QStringList &secrets);
   void HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
                      const QStringList &secrets, bool showMidas);
 };
