@@ -11,11 +11,11 @@
 #include <QApplication>
 
 #if defined(Q_OS_LINUX)
-#include <QSocketNotifier>
-#include <csignal>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 #endif
 
 namespace {

@@ -65,13 +65,12 @@ const QStringList OKCancel = {QString::fromUtf8("&O\u041a"), QString::fromUtf8("
 const QStringList YesNo = {QString::fromUtf8("&Да"), QString::fromUtf8("&Нет")};
 const QStringList YesNoCancel = {QString::fromUtf8("&Да"), QString::fromUtf8("&Нет"),
                                  QString::fromUtf8("&Отмена")};
-const QStringList YesYesToAllNoNoToAllCancel = {
-    QString::fromUtf8("&Да"), QString::fromUtf8("Д&а для всех"), QString::fromUtf8("&Нет"),
-    QString::fromUtf8("Н&ет для всех"), QString::fromUtf8("&Отмена")};
+const QStringList YesYesToAllNoNoToAllCancel = {QString::fromUtf8("&Да"), QString::fromUtf8("Д&а для всех"),
+                                                QString::fromUtf8("&Нет"), QString::fromUtf8("Н&ет для всех"),
+                                                QString::fromUtf8("&Отмена")};
 const QStringList AbortIgnore = {QString::fromUtf8("&Прервать"), QString::fromUtf8("П&ропустить")};
 const QStringList AbortRetry = {QString::fromUtf8("&Прервать"), QString::fromUtf8("П&овторить")};
-const QStringList AbortRetryIgnore = {QString::fromUtf8("&Прервать"),
-                                      QString::fromUtf8("П&овторить"),
+const QStringList AbortRetryIgnore = {QString::fromUtf8("&Прервать"), QString::fromUtf8("П&овторить"),
                                       QString::fromUtf8("П&ропустить")};
 }  // namespace DlgCaptions
 
@@ -89,9 +88,9 @@ QString ReplaceDlgPlaceholders(QString text, const QVariantList &values) {
 }
 
 uint8_t TavMessageDlg(const QString &caption, const QString &text, TMsgDlgType dlgType,
-                      TMsgDlgButtons buttons, const QStringList &captions, uint8_t focusButton,
-                      QObject *form, uint16_t timerSec, uint8_t timerButton, uint16_t fadeSec,
-                      uint8_t fadeAlpha, TTimerEvent timerEvent, const std::optional<TDlgFont> &font) {
+                      TMsgDlgButtons buttons, const QStringList &captions, uint8_t focusButton, QObject *form,
+                      uint16_t timerSec, uint8_t timerButton, uint16_t fadeSec, uint8_t fadeAlpha,
+                      TTimerEvent timerEvent, const std::optional<TDlgFont> &font) {
   TMessageDlgRequest r;
   r.caption = caption;
   r.text = text;
@@ -114,13 +113,12 @@ uint8_t TavMessageDlg(const QString &caption, const QString &text, const QVarian
                       uint8_t focusButton, QObject *form, uint16_t timerSec, uint8_t timerButton,
                       uint16_t fadeSec, uint8_t fadeAlpha, TTimerEvent timerEvent,
                       const std::optional<TDlgFont> &font) {
-  return TavMessageDlg(caption, ReplaceDlgPlaceholders(text, values), dlgType, buttons, captions,
-                       focusButton, form, timerSec, timerButton, fadeSec, fadeAlpha, timerEvent, font);
+  return TavMessageDlg(caption, ReplaceDlgPlaceholders(text, values), dlgType, buttons, captions, focusButton,
+                       form, timerSec, timerButton, fadeSec, fadeAlpha, timerEvent, font);
 }
 
-bool TavInputQuery(const QString &caption, const QString &prompt, const QString &defaultValue,
-                   QString &value, QChar passwordChar, const std::optional<TDlgFont> &font,
-                   const QString &cancelValue) {
+bool TavInputQuery(const QString &caption, const QString &prompt, const QString &defaultValue, QString &value,
+                   QChar passwordChar, const std::optional<TDlgFont> &font, const QString &cancelValue) {
   TInputQueryRequest r;
   r.caption = caption;
   r.prompt = prompt;

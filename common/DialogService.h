@@ -12,19 +12,45 @@
 #include <vector>
 
 // Dialog kinds; the kind selects the icon.
-enum TMsgDlgType : uint8_t { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+enum TMsgDlgType : uint8_t {
+  mtWarning = 0,
+  mtError = 1,
+  mtInformation = 2,
+  mtConfirmation = 3,
+  mtCustom = 4
+};
 
 // Button bits, in the fixed order in which a dialog creates its buttons.
 enum TMsgDlgBtn : uint16_t {
-  mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
-  mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbHelp = 1024, mbClose = 2048
+  mbYes = 1,
+  mbNo = 2,
+  mbOK = 4,
+  mbCancel = 8,
+  mbAbort = 16,
+  mbRetry = 32,
+  mbIgnore = 64,
+  mbAll = 128,
+  mbNoToAll = 256,
+  mbYesToAll = 512,
+  mbHelp = 1024,
+  mbClose = 2048
 };
 using TMsgDlgButtons = uint16_t;
 
 // Modal results of the buttons (a closed dialog without a button gives mrNone).
 enum TModalResult : uint8_t {
-  mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-  mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+  mrClose = 11
 };
 
 // What a countdown does when it runs out.
@@ -44,11 +70,11 @@ struct TMessageDlgRequest {
   QString text;
   TMsgDlgType dlgType = mtInformation;
   TMsgDlgButtons buttons = mbOK;
-  QStringList captions;         // captions of the first buttons, by position
-  uint8_t focusButton = 0;      // position of the focused button
-  QObject *form = nullptr;      // a QWidget to centre on, or none (centre on the screen)
-  uint16_t timerSec = 0;        // countdown length; a countdown runs only from 3 seconds on
-  uint8_t timerButton = 0;      // position of the countdown button
+  QStringList captions;     // captions of the first buttons, by position
+  uint8_t focusButton = 0;  // position of the focused button
+  QObject *form = nullptr;  // a QWidget to centre on, or none (centre on the screen)
+  uint16_t timerSec = 0;    // countdown length; a countdown runs only from 3 seconds on
+  uint8_t timerButton = 0;  // position of the countdown button
   uint16_t fadeSec = 0;
   uint8_t fadeAlpha = 0;
   TTimerEvent timerEvent = teClick;
@@ -60,9 +86,9 @@ struct TInputQueryRequest {
   QString caption;
   QString prompt;
   QString defaultValue;
-  QChar passwordChar;           // a null QChar shows the text
+  QChar passwordChar;  // a null QChar shows the text
   std::optional<TDlgFont> font;
-  QString cancelValue;          // what Value becomes when the dialog is not confirmed
+  QString cancelValue;  // what Value becomes when the dialog is not confirmed
 };
 
 class TDialogService {
@@ -83,7 +109,7 @@ TDialogService *SetDialogService(TDialogService *service);
 namespace DlgButtons {
 std::vector<TMsgDlgBtn> InOrder(TMsgDlgButtons buttons);  // the set's buttons in creation order
 QString RussianCaption(TMsgDlgBtn button);
-uint8_t ModalResult(TMsgDlgBtn button);                   // mrNone for Help
+uint8_t ModalResult(TMsgDlgBtn button);  // mrNone for Help
 }  // namespace DlgButtons
 
 // Caption sets offered to callers.
@@ -120,18 +146,16 @@ uint8_t TavMessageDlg(const QString &caption, const QString &text, const QVarian
                       TMsgDlgType dlgType, TMsgDlgButtons buttons, const QStringList &captions,
                       uint8_t focusButton = 0, QObject *form = nullptr, uint16_t timerSec = 0,
                       uint8_t timerButton = 0, uint16_t fadeSec = 0, uint8_t fadeAlpha = 0,
-                      TTimerEvent timerEvent = teClick,
-                      const std::optional<TDlgFont> &font = std::nullopt);
+                      TTimerEvent timerEvent = teClick, const std::optional<TDlgFont> &font = std::nullopt);
 
 // Value starts as Default; on OK it becomes the edited text, otherwise CancelValue.
 // Returns true when confirmed.
-bool TavInputQuery(const QString &caption, const QString &prompt, const QString &defaultValue,
-                   QString &value, QChar passwordChar = QChar(),
-                   const std::optional<TDlgFont> &font = std::nullopt,
+bool TavInputQuery(const QString &caption, const QString &prompt, const QString &defaultValue, QString &value,
+                   QChar passwordChar = QChar(), const std::optional<TDlgFont> &font = std::nullopt,
                    const QString &cancelValue = QString());
 
 // Shorthands for the system's usual messages (no countdown, no fading).
-void ShowErrorMsg(const QString &text, QObject *form = nullptr);        // "Ошибка!", error, OK
-void ShowInfoMsg(const QString &text, QObject *form = nullptr);         // "Информация", information, OK
-void ShowWarningMsg(const QString &text, QObject *form = nullptr);      // "Внимание!", warning, OK
+void ShowErrorMsg(const QString &text, QObject *form = nullptr);    // "Ошибка!", error, OK
+void ShowInfoMsg(const QString &text, QObject *form = nullptr);     // "Информация", information, OK
+void ShowWarningMsg(const QString &text, QObject *form = nullptr);  // "Внимание!", warning, OK
 bool AskYesNo(const QString &text, uint8_t focusButton = 0, QObject *form = nullptr);  // "Вопрос"

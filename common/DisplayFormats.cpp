@@ -25,7 +25,7 @@ QString WithoutMarkers(const QString &format, bool *hadAmPm = nullptr) {
                     c == QLatin1Char('P') || c == QLatin1Char('t'))) {
       if (c != QLatin1Char('t')) amPm = true;
       while (out.endsWith(QLatin1Char(' '))) out.chop(1);
-      while (i + 1 < format.size() && format[i + 1] == QLatin1Char(' ') ) ++i;
+      while (i + 1 < format.size() && format[i + 1] == QLatin1Char(' ')) ++i;
       continue;
     }
     out += c;
@@ -34,8 +34,7 @@ QString WithoutMarkers(const QString &format, bool *hadAmPm = nullptr) {
   return out.trimmed();
 }
 
-QString ReplaceNonLetters(const QString &format, bool (*isLetter)(QChar), const QString &sep,
-                          int howMany) {
+QString ReplaceNonLetters(const QString &format, bool (*isLetter)(QChar), const QString &sep, int howMany) {
   QString out;
   int replaced = 0;
   for (const QChar c : format) {
@@ -52,7 +51,10 @@ QString ReplaceNonLetters(const QString &format, bool (*isLetter)(QChar), const 
 QString FirstSeparator(const QString &format, const QString &fallback) {
   bool quoted = false;
   for (const QChar c : format) {
-    if (c == QLatin1Char('\'')) { quoted = !quoted; continue; }
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      continue;
+    }
     if (!quoted && !c.isLetter() && !c.isSpace()) return QString(c);
   }
   return fallback;
@@ -62,10 +64,8 @@ QString FirstSeparator(const QString &format, const QString &fallback) {
 TDisplayFormats MakeDisplayFormats(const TLocaleFormats &locale) {
   TDisplayFormats f;
   f.date = ReplaceNonLetters(locale.shortDate, IsDateLetter, locale.dateSeparator, -1);
-  f.shortTime = ReplaceNonLetters(WithoutMarkers(locale.shortTime), IsTimeLetter,
-                                  locale.timeSeparator, 1);
-  f.longTime = ReplaceNonLetters(WithoutMarkers(locale.longTime), IsTimeLetter,
-                                 locale.timeSeparator, 2);
+  f.shortTime = ReplaceNonLetters(WithoutMarkers(locale.shortTime), IsTimeLetter, locale.timeSeparator, 1);
+  f.longTime = ReplaceNonLetters(WithoutMarkers(locale.longTime), IsTimeLetter, locale.timeSeparator, 2);
   if (!locale.amDesignator.isEmpty() || !locale.pmDesignator.isEmpty()) {
     f.shortTime += QStringLiteral(" AP");
     f.longTime += QStringLiteral(" AP");

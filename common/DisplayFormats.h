@@ -18,10 +18,10 @@ struct TLocaleFormats {
 
 // The display formats, in Qt format letters (QDate/QTime/QDateTime::toString).
 struct TDisplayFormats {
-  QString date;      // every character that is not d/m/y (any case) becomes the date separator
-  QString shortTime; // the first character that is not h/m/s (any case) becomes the time separator
-  QString longTime;  // the first two such characters become the time separator
-  QString dayMonth;  // the date format without its year
+  QString date;       // every character that is not d/m/y (any case) becomes the date separator
+  QString shortTime;  // the first character that is not h/m/s (any case) becomes the time separator
+  QString longTime;   // the first two such characters become the time separator
+  QString dayMonth;   // the date format without its year
 };
 
 // The derivation rules. Before the time rules, Qt's AM/PM markers ("AP", "ap", "A", "a") and

@@ -1,8 +1,8 @@
 #include "common/IniValues.h"
 
 #include <QFileInfo>
-#include <climits>
 #include <QSettings>
+#include <climits>
 
 namespace {
 // Values are kept as plain text (no @Variant wrapping) so the file stays readable and editable.
@@ -41,8 +41,14 @@ bool ParseBool(const QString &text, bool &out) {
     out = v != 0;
     return true;
   }
-  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) { out = true; return true; }
-  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) { out = false; return true; }
+  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    out = true;
+    return true;
+  }
+  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    out = false;
+    return true;
+  }
   return false;
 }
 
@@ -82,14 +88,13 @@ bool TextOf(const QVariant &value, int valueType, QString &text) {
       if (!value.canConvert<QString>()) return false;
       text = value.toString();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 }  // namespace
 
-bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
-                   const QVariant &value, int valueType) {
+bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key, const QVariant &value,
+                   int valueType) {
   if (iniFile.isEmpty() || key.isEmpty()) return false;
   QString text;
   if (!TextOf(value, valueType, text)) return false;
@@ -125,9 +130,7 @@ QVariant ReadIniValue(const QString &iniFile, const QString &section, const QStr
       bool v = false;
       return ParseBool(text, v) ? QVariant(v) : defaultValue;
     }
-    case ivString:
-      return text;
-    default:
-      return defaultValue;
+    case ivString: return text;
+    default: return defaultValue;
   }
 }

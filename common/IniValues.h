@@ -6,18 +6,18 @@
 
 // Value type codes of ReadIniValue / WriteIniValue.
 enum TIniValueType : int {
-  ivInteger = 3,    // whole number
-  ivFloat = 5,      // floating point
-  ivCurrency = 6,   // floating point as well
-  ivBoolean = 11,   // stored as 1 / 0
-  ivString = 256    // text
+  ivInteger = 3,   // whole number
+  ivFloat = 5,     // floating point
+  ivCurrency = 6,  // floating point as well
+  ivBoolean = 11,  // stored as 1 / 0
+  ivString = 256   // text
 };
 
 // Writes Value under [Section] Key with the writer of its type. Floating point numbers are written
 // with a decimal point. True on success; false when the type is unknown, the value does not
 // convert to the type or the file cannot be written. Never throws.
-bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
-                   const QVariant &value, int valueType);
+bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key, const QVariant &value,
+                   int valueType);
 
 // Reads [Section] Key with the reader of the type. The default comes back when the file does not
 // exist, the key is missing, the text does not read as the type, or the type is unknown.

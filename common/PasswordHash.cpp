@@ -1,10 +1,10 @@
 #include "common/PasswordHash.h"
 
-#include <QByteArray>
-#include <QStringList>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <QByteArray>
+#include <QStringList>
 
 namespace {
 const QString kPrefix = QStringLiteral("pbkdf2-sha256");
@@ -16,9 +16,8 @@ QByteArray Derive(const QString &password, const QByteArray &salt, int iteration
   const QByteArray pass = password.toUtf8();
   QByteArray out(kHashSize, '\0');
   if (PKCS5_PBKDF2_HMAC(pass.constData(), pass.size(),
-                        reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(),
-                        iterations, EVP_sha256(), out.size(),
-                        reinterpret_cast<unsigned char *>(out.data())) != 1)
+                        reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), iterations,
+                        EVP_sha256(), out.size(), reinterpret_cast<unsigned char *>(out.data())) != 1)
     return QByteArray();
   return out;
 }

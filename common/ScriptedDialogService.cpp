@@ -25,14 +25,17 @@ uint8_t TScriptedDialogService::messageDlg(const TMessageDlgRequest &request) {
   int pos = 0;
   for (TMsgDlgBtn b : DlgButtons::InOrder(request.buttons)) {
     rec.buttonCaptions << (pos < request.captions.size() ? request.captions[pos]
-                                                          : DlgButtons::RussianCaption(b));
+                                                         : DlgButtons::RussianCaption(b));
     ++pos;
   }
   FRecords.append(rec);
   if (FAnswers.isEmpty()) {
     ++FUnexpected;
     const QString what = QStringLiteral("unexpected dialog \"%1\": %2").arg(request.caption, request.text);
-    if (onUnexpected) onUnexpected(what); else qWarning().noquote() << what;
+    if (onUnexpected)
+      onUnexpected(what);
+    else
+      qWarning().noquote() << what;
     return mrNone;
   }
   return FAnswers.dequeue();
@@ -45,8 +48,12 @@ bool TScriptedDialogService::inputQuery(const TInputQueryRequest &request, QStri
   FRecords.append(rec);
   if (FInputs.isEmpty()) {
     ++FUnexpected;
-    const QString what = QStringLiteral("unexpected input prompt \"%1\": %2").arg(request.caption, request.prompt);
-    if (onUnexpected) onUnexpected(what); else qWarning().noquote() << what;
+    const QString what =
+        QStringLiteral("unexpected input prompt \"%1\": %2").arg(request.caption, request.prompt);
+    if (onUnexpected)
+      onUnexpected(what);
+    else
+      qWarning().noquote() << what;
     return false;
   }
   auto a = FInputs.dequeue();

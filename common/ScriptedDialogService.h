@@ -12,12 +12,12 @@ class TScriptedDialogService : public TDialogService {
 public:
   struct Record {
     bool isInput = false;
-    TMessageDlgRequest message;   // for a message dialog
-    TInputQueryRequest input;     // for an input prompt
-    QStringList buttonCaptions;   // the captions the buttons would show, in order
+    TMessageDlgRequest message;  // for a message dialog
+    TInputQueryRequest input;    // for an input prompt
+    QStringList buttonCaptions;  // the captions the buttons would show, in order
   };
 
-  TScriptedDialogService();     // installs itself as the current service
+  TScriptedDialogService();            // installs itself as the current service
   ~TScriptedDialogService() override;  // restores the previous service
 
   void answer(uint8_t modalResult) { FAnswers.enqueue(modalResult); }
@@ -25,7 +25,7 @@ public:
   void cancelInput() { FInputs.enqueue({false, QString()}); }
 
   const QList<Record> &records() const { return FRecords; }
-  QStringList texts() const;             // the text of every dialog, in order
+  QStringList texts() const;  // the text of every dialog, in order
   const Record &last() const { return FRecords.last(); }
   int unexpectedCount() const { return FUnexpected; }
   bool allAnswersUsed() const { return FAnswers.isEmpty() && FInputs.isEmpty(); }

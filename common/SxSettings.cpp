@@ -15,8 +15,14 @@ bool TSxSettings::ParseBool(const QString &text, bool &value) {
     value = n != 0;
     return true;
   }
-  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) { value = true; return true; }
-  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) { value = false; return true; }
+  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    value = true;
+    return true;
+  }
+  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    value = false;
+    return true;
+  }
   return false;
 }
 
@@ -25,7 +31,8 @@ bool TSxSettings::Load(const QString &path, QString *error) {
   QFile file(path);
   if (!file.exists()) return true;
   if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(path, file.errorString());
+    if (error)
+      *error = QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(path, file.errorString());
     return false;
   }
   TSxSettings read = *this;
@@ -44,7 +51,10 @@ bool TSxSettings::Load(const QString &path, QString *error) {
     const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
     if (xml.hasError()) break;
     auto str = [&](const char *key, QString &field, bool &seen) {
-      if (name == QLatin1String(key)) { field = text; seen = true; }
+      if (name == QLatin1String(key)) {
+        field = text;
+        seen = true;
+      }
     };
     auto flag = [&](const char *key, bool &field, bool &seen) {
       if (name == QLatin1String(key) && ParseBool(text, field)) seen = true;
@@ -78,7 +88,8 @@ bool TSxSettings::Save(const QString &path, QString *error) const {
   const QString dir = QFileInfo(path).absolutePath();
   QSaveFile file(path);
   if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("Не удалось записать файл настроек %1: %2").arg(path, file.errorString());
+    if (error)
+      *error = QStringLiteral("Не удалось записать файл настроек %1: %2").arg(path, file.errorString());
     return false;
   }
   QXmlStreamWriter xml(&file);
@@ -100,7 +111,8 @@ bool TSxSettings::Save(const QString &path, QString *error) const {
   xml.writeEndElement();
   xml.writeEndDocument();
   if (xml.hasError() || !file.commit()) {
-    if (error) *error = QStringLiteral("Не удалось записать файл настроек %1: %2").arg(path, file.errorString());
+    if (error)
+      *error = QStringLiteral("Не удалось записать файл настроек %1: %2").arg(path, file.errorString());
     return false;
   }
   return true;

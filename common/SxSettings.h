@@ -14,23 +14,23 @@
 class TSxSettings {
 public:
   // Defaults: the initial values of the engineering window's controls.
-  QString coridorNorm = QStringLiteral("7");       // "КорN для ОтноКор (%)"
-  QString freqDelt = QStringLiteral("0,001");      // "Уровень значимости"
-  QString freqDeltRange = QStringLiteral("20");    // "Дельта по частоте"
-  QString fluctuation = QStringLiteral("20");      // "Порог флюктуаций"
-  QString numMeas = QStringLiteral("3");           // "Число измерений"
-  QString port;                                    // serial port name; empty = not chosen yet
-  bool version = false;                            // "Врачебная"
-  bool server = true;                              // "Сервер"
-  bool semaphoreDelts = false;                     // "Относит дельты"
-  bool age = false;                                // "Без учета возраста"
-  bool allowMeas = true;                           // "Разрешать мерять всегда"
+  QString coridorNorm = QStringLiteral("7");     // "КорN для ОтноКор (%)"
+  QString freqDelt = QStringLiteral("0,001");    // "Уровень значимости"
+  QString freqDeltRange = QStringLiteral("20");  // "Дельта по частоте"
+  QString fluctuation = QStringLiteral("20");    // "Порог флюктуаций"
+  QString numMeas = QStringLiteral("3");         // "Число измерений"
+  QString port;                                  // serial port name; empty = not chosen yet
+  bool version = false;                          // "Врачебная"
+  bool server = true;                            // "Сервер"
+  bool semaphoreDelts = false;                   // "Относит дельты"
+  bool age = false;                              // "Без учета возраста"
+  bool allowMeas = true;                         // "Разрешать мерять всегда"
 
   // Which elements the last Load found (a missing one left its field unchanged).
   struct Present {
-    bool coridorNorm = false, freqDelt = false, freqDeltRange = false, fluctuation = false,
-         numMeas = false, port = false, version = false, server = false, semaphoreDelts = false,
-         age = false, allowMeas = false;
+    bool coridorNorm = false, freqDelt = false, freqDeltRange = false, fluctuation = false, numMeas = false,
+         port = false, version = false, server = false, semaphoreDelts = false, age = false,
+         allowMeas = false;
   } present;
 
   // Applies every element present in the file to its field; others keep their values.

@@ -27,7 +27,7 @@ bool DecodeMeasData(const std::vector<uint8_t> &data, TSignalArray &samples);
 std::string MeasurementText(const TSignalArray &samples);
 
 struct TArtifactCheck {
-  double mean = 0;      // over all 65536 samples
+  double mean = 0;       // over all 65536 samples
   uint16_t minimum = 0;  // over samples 5 .. 65535
   uint16_t maximum = 0;
   bool artifacts = false;  // mean >= 4090 (saturated) or maximum - minimum < 5 (flat)

@@ -164,13 +164,14 @@ void TPribor::ParseAnswer(int count) {
         FDataMarker = false;
       }
       break;
-    case TAnswerKind::Ignored:
-      break;
+    case TAnswerKind::Ignored: break;
   }
 }
 
 void TPribor::Post(void (TPribor::*signal)()) {
-  QMetaObject::invokeMethod(this, [this, signal] { Q_EMIT(this->*signal)(); }, Qt::QueuedConnection);
+  // Emitting a signal is calling it: (this->*signal)() is what Q_EMIT expands to.
+  QMetaObject::invokeMethod(
+      this, [this, signal] { (this->*signal)(); }, Qt::QueuedConnection);
 }
 
 bool TPribor::WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired) {
@@ -210,8 +211,8 @@ std::vector<uint8_t> TPribor::Meas(int32_t points, int32_t period) {
     ShowErrorMsg(MsgSendError);
     return {};
   }
-  const bool finished = WaitUntil([this] { return !measing; },
-                                  [this] { return Tick() > FLastDataInTime + MeasWatchdogMs; });
+  const bool finished =
+      WaitUntil([this] { return !measing; }, [this] { return Tick() > FLastDataInTime + MeasWatchdogMs; });
   if (!finished) {
     abandon();
     ShowErrorMsg(MsgLinkLost);

@@ -60,9 +60,7 @@ TAnswer ParseAnswer(const uint8_t *chunk, size_t count, bool collectingData) {
       a.res2 = chunk[6];
       a.res1 = chunk[7];
       return a;
-    default:
-      a.kind = TAnswerKind::Data;
-      return a;
+    default: a.kind = TAnswerKind::Data; return a;
   }
 }
 

@@ -51,7 +51,7 @@ constexpr size_t BlockCount = 32;
 constexpr size_t BlockSize = 4107;
 constexpr size_t BlockHead = 10;
 constexpr size_t SamplesPerBlock = 2048;
-constexpr size_t MeasDataBytes = BlockCount * BlockSize;  // 131424
+constexpr size_t MeasDataBytes = BlockCount * BlockSize;      // 131424
 constexpr size_t MeasSamples = BlockCount * SamplesPerBlock;  // 65536
 
 // Chunks longer than this report measuring progress.

@@ -1,4 +1,5 @@
-// A plain chart: a visibility flag and the points of its first series, filled by the engine and drawn by a window.
+// A plain chart: a visibility flag and the points of its first series, filled by the engine and drawn by a
+// window.
 #pragma once
 
 #include <vector>

@@ -38,7 +38,9 @@ void TIntegerList::AddRangeIfNoExists(const TIntegerList &source) {
   for (int32_t v : values) AddIfNoExists(v);
 }
 
-bool TIntegerList::Exists(int32_t val) const { return std::find(List.begin(), List.end(), val) != List.end(); }
+bool TIntegerList::Exists(int32_t val) const {
+  return std::find(List.begin(), List.end(), val) != List.end();
+}
 
 int TIntegerList::Count() const { return static_cast<int>(List.size()); }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 class TIntegerList {
- public:
+public:
   TIntegerList() = default;
   explicit TIntegerList(int32_t initVal);
   explicit TIntegerList(const std::vector<int32_t> *sourceList);  // none when sourceList is null

@@ -4,4 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-class IDeviceFunction { public: virtual ~IDeviceFunction() = default; virtual bool DeviceFuncion(const std::vector<uint8_t> &data, uint8_t &res1, uint8_t &res2) = 0; virtual bool Connected() const = 0; };
+class IDeviceFunction {
+public:
+  virtual ~IDeviceFunction() = default;
+  virtual bool DeviceFuncion(const std::vector<uint8_t> &data, uint8_t &res1, uint8_t &res2) = 0;
+  virtual bool Connected() const = 0;
+};

@@ -5,7 +5,7 @@
 #include <vector>
 
 class TGridView {
- public:
+public:
   int ColCount() const { return FColCount; }
   int RowCount() const { return static_cast<int>(FRows.size()); }
   // Sets the column count of every row (existing rows are cut or padded with empty texts).
@@ -19,7 +19,7 @@ class TGridView {
   const std::vector<std::vector<std::string>> &Rows() const { return FRows; }
   void Clear();
 
- private:
+private:
   int FColCount = 0;
   std::vector<std::vector<std::string>> FRows;
 };

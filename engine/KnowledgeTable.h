@@ -5,15 +5,14 @@
 
 // One row of the table as written in the source; BuildKnowledgeTable of the expert system turns
 // each row into a TNosology.
-struct TKnowledgeRow
-{
-    int id;
-    int parentId;              // the organ's id for a risk entry, 0 otherwise
-    int organIndex;            // index into OrganNames for organ and state entries, -1 otherwise
-    const char *literalName;   // name of a semaphore entry, nullptr otherwise
-    int sex;                   // 0 male, 1 female, 2 either
-    int fromAge;               // minimum age, inclusive (every entry lasts till 150)
-    std::vector<double> freqs; // characteristic frequencies in Hz, repeats kept
+struct TKnowledgeRow {
+  int id;
+  int parentId;               // the organ's id for a risk entry, 0 otherwise
+  int organIndex;             // index into OrganNames for organ and state entries, -1 otherwise
+  const char *literalName;    // name of a semaphore entry, nullptr otherwise
+  int sex;                    // 0 male, 1 female, 2 either
+  int fromAge;                // minimum age, inclusive (every entry lasts till 150)
+  std::vector<double> freqs;  // characteristic frequencies in Hz, repeats kept
 };
 
 // Maximum age of every built-in entry.

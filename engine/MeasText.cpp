@@ -122,7 +122,8 @@ TReadSignals ParseFileText(const std::string &text, const std::string &fileName,
         const int d2 = kHex[static_cast<unsigned char>(p[3])];
         const int d3 = kHex[static_cast<unsigned char>(p[4])];
         bad |= (d0 | d1 | d2 | d3) | (p[0] == 'h' ? 0 : -1);
-        values[k] = static_cast<uint16_t>(((d0 & 0xF) << 12) | ((d1 & 0xF) << 8) | ((d2 & 0xF) << 4) | (d3 & 0xF));
+        values[k] =
+            static_cast<uint16_t>(((d0 & 0xF) << 12) | ((d1 & 0xF) << 8) | ((d2 & 0xF) << 4) | (d3 & 0xF));
       }
       if (bad >= 0) {
         std::memcpy(current.samples.data() + current.sampleCount, values, sizeof values);
@@ -164,7 +165,8 @@ TReadSignals ParseFileText(const std::string &text, const std::string &fileName,
                             Quote(line.substr(pieceStart, length)) + " не является шестнадцатеричным числом");
       if (current.sampleCount >= kSamplesPerMeasurement)
         throw ERangeError("Файл «" + fileName + "», строка " + std::to_string(lineNo) +
-                          ": в одном измерении больше " + std::to_string(kSamplesPerMeasurement) + " отсчётов");
+                          ": в одном измерении больше " + std::to_string(kSamplesPerMeasurement) +
+                          " отсчётов");
       const uint16_t sample = static_cast<uint16_t>(value & 0xFFFFu);
       current.samples[static_cast<size_t>(current.sampleCount++)] = sample;
       lastSample = static_cast<int16_t>(sample);
@@ -275,8 +277,8 @@ TReadSignals ReadStoredTextSignals(const std::string &storedText) {
       throw EConvertError("Сохранённое измерение, позиция " + std::to_string(i + 1) + ": " + Quote(piece) +
                           " не является шестнадцатеричным числом");
     if (position >= kSamplesPerMeasurement)
-      throw ERangeError("Сохранённое измерение, позиция " + std::to_string(i + 1) + ": в одном измерении больше " +
-                        std::to_string(kSamplesPerMeasurement) + " отсчётов");
+      throw ERangeError("Сохранённое измерение, позиция " + std::to_string(i + 1) +
+                        ": в одном измерении больше " + std::to_string(kSamplesPerMeasurement) + " отсчётов");
     buffer[static_cast<size_t>(position++)] = static_cast<uint16_t>(value);
     lastValue = VeltaNormalize(static_cast<int>(value));
   }
@@ -352,8 +354,8 @@ void FillSignal(TGridView &grid, const uint16_t *samples, size_t count, int row)
 }
 
 std::string MakeMeasureFileHeader(int periodMks, int points) {
-  return std::string("ADC: 12\r\n") + "Vref: 4,096 B\r\n" + "Period: " + std::to_string(periodMks) + " mks\r\n" +
-         "Points: " + std::to_string(points) + "\r\n" + "DATA:\r\n";
+  return std::string("ADC: 12\r\n") + "Vref: 4,096 B\r\n" + "Period: " + std::to_string(periodMks) +
+         " mks\r\n" + "Points: " + std::to_string(points) + "\r\n" + "DATA:\r\n";
 }
 
 std::string MakeStoredText(const TSignalArrays &signals) {
@@ -376,10 +378,12 @@ std::string MakeStoredText(const std::vector<std::vector<uint16_t>> &signals) {
 }
 
 void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signals, int periodMks) {
-  WriteWholeFile(fileName, MakeMeasureFileHeader(periodMks, kSamplesPerMeasurement) + MakeStoredText(signals));
+  WriteWholeFile(fileName,
+                 MakeMeasureFileHeader(periodMks, kSamplesPerMeasurement) + MakeStoredText(signals));
 }
 
-void WriteStoredTextFile(const std::string &fileName, const std::string &storedText, int periodMks, int points) {
+void WriteStoredTextFile(const std::string &fileName, const std::string &storedText, int periodMks,
+                         int points) {
   WriteWholeFile(fileName, MakeMeasureFileHeader(periodMks, points) + storedText + kCrLf);
 }
 
@@ -388,7 +392,8 @@ std::string MakeMeasureFileName(const std::string &person, const std::string &da
   std::string t = time;
   for (char &c : t)
     if (c == ':') c = '.';
-  return person + "_" + date + "_" + t + "_" + (female ? "Ж" : "М") + "_" + std::to_string(age) + "." + extension;
+  return person + "_" + date + "_" + t + "_" + (female ? "Ж" : "М") + "_" + std::to_string(age) + "." +
+         extension;
 }
 
 bool TryParseMeasureFileName(const std::string &fileName, TMeasureFileName &result) {

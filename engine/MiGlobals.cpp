@@ -148,12 +148,12 @@ std::string LowerCaseRu(const std::string &text) {
       out[i] = static_cast<char>(c + 32);
     } else if ((c == 0xD0) && i + 1 < out.size()) {
       unsigned char n = static_cast<unsigned char>(out[i + 1]);
-      if (n >= 0x90 && n <= 0x9F) {         // А ... П (U+0410 ... U+041F) -> а ... п (D0 B0 ... D0 BF)
+      if (n >= 0x90 && n <= 0x9F) {  // А ... П (U+0410 ... U+041F) -> а ... п (D0 B0 ... D0 BF)
         out[i + 1] = static_cast<char>(n + 0x20);
       } else if (n >= 0xA0 && n <= 0xAF) {  // Р ... Я (U+0420 ... U+042F) -> р ... я (D1 80 ... D1 8F)
         out[i] = static_cast<char>(0xD1);
         out[i + 1] = static_cast<char>(n - 0x20);
-      } else if (n == 0x81) {               // Ё (U+0401) -> ё (U+0451, D1 91)
+      } else if (n == 0x81) {  // Ё (U+0401) -> ё (U+0451, D1 91)
         out[i] = static_cast<char>(0xD1);
         out[i + 1] = static_cast<char>(0x91);
       }

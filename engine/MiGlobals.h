@@ -1,4 +1,5 @@
-// Analysis vocabulary shared by the whole system: modes, signal and frequency containers, organ names, small pure routines.
+// Analysis vocabulary shared by the whole system: modes, signal and frequency containers, organ names, small
+// pure routines.
 #pragma once
 
 #include <array>
@@ -10,11 +11,11 @@
 // Signal constants
 // ---------------------------------------------------------------------------------------------
 
-constexpr int kSamplesPerMeasurement = 65536;          // one TSignalArray
-constexpr int kAdcBits = 12;                            // converter resolution
-constexpr int kAdcReferenceMv = 4096;                   // sample values 0 ... 4095
-constexpr double kSamplingRate = 6553.0799475753604;    // samples per second
-constexpr int kStandardPeriodMks = 1526;                // sampling period the device reports
+constexpr int kSamplesPerMeasurement = 65536;         // one TSignalArray
+constexpr int kAdcBits = 12;                          // converter resolution
+constexpr int kAdcReferenceMv = 4096;                 // sample values 0 ... 4095
+constexpr double kSamplingRate = 6553.0799475753604;  // samples per second
+constexpr int kStandardPeriodMks = 1526;              // sampling period the device reports
 
 // ---------------------------------------------------------------------------------------------
 // Analysis modes
@@ -51,17 +52,17 @@ struct TExpMode {
   TExpSysAnalyseSpectrMode modeSpectr = AvgMode;  // carried unchanged
   TTypeCalculateDelts modeDelts = RelCoridor;     // formula of the main delta set
   double coridorNorm = 0;                         // corridor half-width, percent
-  double freqDelt = 0;                            // window half-width around a frequency, thousandths of a hertz
-  TWeightBound wightBound;                        // weight bands
+  double freqDelt = 0;      // window half-width around a frequency, thousandths of a hertz
+  TWeightBound wightBound;  // weight bands
   bool withWeghts = true;
-  int windowSize = 0;                             // carried unchanged
-  int windowCalcMode = 0;                         // carried unchanged
-  double windowCalcParam = 0;                     // carried unchanged
-  bool isFast = false;                            // carried unchanged
-  double tresholdDelta = 0;                       // a delta above this counts as a hit
-  bool onlyRelativeInSemaphore = false;           // main semaphore entry uses relative deltas, threshold 0.004
-  bool dispersion = false;                        // carried unchanged
-  bool ageCondition = false;                      // true: age limits of the knowledge table are ignored
+  int windowSize = 0;                    // carried unchanged
+  int windowCalcMode = 0;                // carried unchanged
+  double windowCalcParam = 0;            // carried unchanged
+  bool isFast = false;                   // carried unchanged
+  double tresholdDelta = 0;              // a delta above this counts as a hit
+  bool onlyRelativeInSemaphore = false;  // main semaphore entry uses relative deltas, threshold 0.004
+  bool dispersion = false;               // carried unchanged
+  bool ageCondition = false;             // true: age limits of the knowledge table are ignored
 };
 
 // One delta of a spectrum.
@@ -91,8 +92,8 @@ struct TPatient {
   std::string name;
   std::string surname;
   std::string lastname;
-  std::string birth;   // date text in the system short date format
-  int sex = 0;         // 0 male, 1 female
+  std::string birth;  // date text in the system short date format
+  int sex = 0;        // 0 male, 1 female
   std::string id_pat;
   std::string idPatBigSarvo;
 };
@@ -106,8 +107,8 @@ constexpr int kSexAny = 2;  // knowledge table only
 // Organs, body systems and psycho-emotional states
 // ---------------------------------------------------------------------------------------------
 
-constexpr int kOrganCount = 21;       // index = item index of every stored result
-constexpr int kFirstPsychoIndex = 18; // 18 ... 20 are psycho-emotional states
+constexpr int kOrganCount = 21;        // index = item index of every stored result
+constexpr int kFirstPsychoIndex = 18;  // 18 ... 20 are psycho-emotional states
 
 extern const std::array<std::string, kOrganCount> OrganNames;
 
@@ -130,11 +131,11 @@ TExpMode GetSessionMode();
 
 // The engineering window's controls that make up its analysis mode, as typed.
 struct TExprtSysModeControls {
-  std::string coridorNorm = "7";         // "КорN для ОтноКор (%)"   (settings key coridorNorm)
-  std::string tresholdDelta = "0,001";   // "Уровень значимости"     (settings key freqDelt)
-  std::string freqDelt = "20";           // "Дельта по частоте"      (settings key freqDeltRange)
-  bool semaphoreDelts = false;           // "Относит дельты"         -> onlyRelativeInSemaphore
-  bool age = false;                      // "Без учета возраста"     -> ageCondition
+  std::string coridorNorm = "7";        // "КорN для ОтноКор (%)"   (settings key coridorNorm)
+  std::string tresholdDelta = "0,001";  // "Уровень значимости"     (settings key freqDelt)
+  std::string freqDelt = "20";  // "Дельта по частоте"      (settings key freqDeltRange)
+  bool semaphoreDelts = false;  // "Относит дельты"         -> onlyRelativeInSemaphore
+  bool age = false;             // "Без учета возраста"     -> ageCondition
 };
 
 // The engineering mode built from the window's controls. Numbers are accepted with a decimal

@@ -33,7 +33,8 @@ std::string FormatFixed(double value, int decimals, char decimalSeparator) {
   for (char &c : s)
     if (c == '.') c = decimalSeparator;
   const std::string zeroChars = std::string("0") + decimalSeparator;
-  if (s.size() > 1 && s[0] == '-' && s.find_first_not_of(zeroChars, 1) == std::string::npos) s.erase(0, 1);  // "-0,000"
+  if (s.size() > 1 && s[0] == '-' && s.find_first_not_of(zeroChars, 1) == std::string::npos)
+    s.erase(0, 1);  // "-0,000"
   return s;
 }
 
@@ -46,7 +47,8 @@ void FillSpectrTbl(TGridView &grid, const TMeasExpArray &meases, char decimalSep
   for (size_t r = 0; r < meases.size(); ++r) {
     const std::vector<double> &data = meases[r]->point.spectr.dataSpectr;
     for (int j = 0; j < columns && j < static_cast<int>(data.size()); ++j)
-      grid.SetCell(static_cast<int>(r) + 1, j, FormatFixed(data[static_cast<size_t>(j)], 3, decimalSeparator));
+      grid.SetCell(static_cast<int>(r) + 1, j,
+                   FormatFixed(data[static_cast<size_t>(j)], 3, decimalSeparator));
   }
 }
 
@@ -69,6 +71,7 @@ void FillDelts(TGridView &grid, const TMeasExpArray &meases, const TExpMode &mod
   for (size_t r = 0; r < meases.size(); ++r) {
     const TWeightDeltas delts = meases[r]->CalculateDelts(mode);
     for (int j = 0; j + 1 < columns && j + 1 < static_cast<int>(delts.size()); ++j)
-      grid.SetCell(static_cast<int>(r) + 1, j, FormatFixed(delts[static_cast<size_t>(j) + 1].delta, 3, decimalSeparator));
+      grid.SetCell(static_cast<int>(r) + 1, j,
+                   FormatFixed(delts[static_cast<size_t>(j) + 1].delta, 3, decimalSeparator));
   }
 }

@@ -19,4 +19,5 @@ void FillSpectrTbl(TGridView &grid, const TMeasExpArray &meases, char decimalSep
 void FillSpectrChart(TChartView &chart, const TMeasExpArray &meases);
 // 1001 columns; row 0 the labels (2 decimals); row r + 1, column j (0 ... 999) the delta of entry
 // j + 1 of measurement r's delta set for mode (3 decimals).
-void FillDelts(TGridView &grid, const TMeasExpArray &meases, const TExpMode &mode, char decimalSeparator = ',');
+void FillDelts(TGridView &grid, const TMeasExpArray &meases, const TExpMode &mode,
+               char decimalSeparator = ',');

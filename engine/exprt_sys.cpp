@@ -10,641 +10,527 @@
 
 namespace {
 
-int Trunc(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
-bool StrictExtreme(int a, int b, int c)
-{
-    return (b < a && b < c) || (b > a && b > c);
-}
+bool StrictExtreme(int a, int b, int c) { return (b < a && b < c) || (b > a && b > c); }
 
-} // namespace
+}  // namespace
 
 TExprtSys::TExprtSys(std::unique_ptr<TExpMeas> meas, const TExpMode &mode, int sex, int age,
                      IDeviceFunction *device)
-    : FSex(sex), FAge(age), FMode(mode), FDevice(device)
-{
-    FMeases.push_back(std::move(meas));
+    : FSex(sex), FAge(age), FMode(mode), FDevice(device) {
+  FMeases.push_back(std::move(meas));
 }
 
-TExprtSys::TExprtSys(TMeasExpArray meases, const TExpMode &mode, int sex, int age,
-                     IDeviceFunction *device)
-    : FSex(sex), FAge(age), FMeases(std::move(meases)), FMode(mode), FDevice(device)
-{
-}
+TExprtSys::TExprtSys(TMeasExpArray meases, const TExpMode &mode, int sex, int age, IDeviceFunction *device)
+    : FSex(sex), FAge(age), FMeases(std::move(meases)), FMode(mode), FDevice(device) {}
 
 TExprtSys::~TExprtSys() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Knowledge table and calculation
 
-void TExprtSys::BuildKnowledgeTable()
-{
-    for (auto &slot : FNosologies)
-        slot.reset();
-    for (const auto &row : KnowledgeRows()) {
-        std::string name;
-        if (row.literalName)
-            name = row.literalName;
-        else if (row.organIndex >= 0)
-            name = OrganNames[row.organIndex];
-        else {
-            const TKnowledgeRow *parent = nullptr;
-            for (const auto &p : KnowledgeRows())
-                if (p.id == row.parentId)
-                    parent = &p;
-            name = std::string("Риск ") + OrganNames[parent->organIndex];
-        }
-        TFreqs freqs;
-        freqs.reserve(row.freqs.size());
-        for (double f : row.freqs) {
-            TFreq e;
-            e.freq = f;
-            freqs.push_back(e);
-        }
-        FNosologies[KnowledgeSlotOfId(row.id)] = std::make_unique<TNosology>(
-            row.id, name, freqs, row.sex, row.fromAge, KnowledgeTillAge, row.parentId);
+void TExprtSys::BuildKnowledgeTable() {
+  for (auto &slot : FNosologies) slot.reset();
+  for (const auto &row : KnowledgeRows()) {
+    std::string name;
+    if (row.literalName)
+      name = row.literalName;
+    else if (row.organIndex >= 0)
+      name = OrganNames[row.organIndex];
+    else {
+      const TKnowledgeRow *parent = nullptr;
+      for (const auto &p : KnowledgeRows())
+        if (p.id == row.parentId) parent = &p;
+      name = std::string("Риск ") + OrganNames[parent->organIndex];
     }
-}
-
-void TExprtSys::CalculateNosologies()
-{
-    TExpMode relMode = FMode;
-    relMode.modeDelts = Relative;
-    TExpMode relCorMode = FMode;
-    relCorMode.modeDelts = RelCoridor;
-    const TWeightBound &wb = FMode.wightBound;
-    for (auto &meas : FMeases) {
-        const TWeightDeltas mainSet = meas->CalculateDelts(FMode);
-        // Both extra sets depend on the spectrum only, so one copy each serves every entry.
-        const TWeightDeltas relSet = meas->CalculateDelts(relMode);
-        const TWeightDeltas relCorSet = meas->CalculateDelts(relCorMode);
-        for (auto &slot : FNosologies) {
-            if (!slot)
-                continue;
-            const TWeightDeltas *set = &mainSet;
-            double treshold = FMode.tresholdDelta;
-            switch (slot->id) {
-            case 100:
-                if (FMode.onlyRelativeInSemaphore) {
-                    set = &relSet;
-                    treshold = 0.004;
-                }
-                break;
-            case 101:
-                set = &relSet;
-                treshold = 0.004;
-                break;
-            case 102:
-                set = &relCorSet;
-                break;
-            case 103:
-                set = &relSet;
-                treshold = 0.001;
-                break;
-            case 104:
-                set = &relSet;
-                treshold = 0.002;
-                break;
-            default:
-                break;
-            }
-            slot->Calculate(*set, wb, FMode.freqDelt, FMode.withWeghts, treshold);
-        }
+    TFreqs freqs;
+    freqs.reserve(row.freqs.size());
+    for (double f : row.freqs) {
+      TFreq e;
+      e.freq = f;
+      freqs.push_back(e);
     }
+    FNosologies[KnowledgeSlotOfId(row.id)] = std::make_unique<TNosology>(
+        row.id, name, freqs, row.sex, row.fromAge, KnowledgeTillAge, row.parentId);
+  }
 }
 
-std::string TExprtSys::Process()
-{
-    BuildKnowledgeTable();
-    CalculateNosologies();
-    std::string text;
-    for (const auto &slot : FNosologies) {
-        if (!slot)
-            continue;
-        text += slot->name + ": " + std::to_string(Trunc(slot->coeff)) + "\r\n";
+void TExprtSys::CalculateNosologies() {
+  TExpMode relMode = FMode;
+  relMode.modeDelts = Relative;
+  TExpMode relCorMode = FMode;
+  relCorMode.modeDelts = RelCoridor;
+  const TWeightBound &wb = FMode.wightBound;
+  for (auto &meas : FMeases) {
+    const TWeightDeltas mainSet = meas->CalculateDelts(FMode);
+    // Both extra sets depend on the spectrum only, so one copy each serves every entry.
+    const TWeightDeltas relSet = meas->CalculateDelts(relMode);
+    const TWeightDeltas relCorSet = meas->CalculateDelts(relCorMode);
+    for (auto &slot : FNosologies) {
+      if (!slot) continue;
+      const TWeightDeltas *set = &mainSet;
+      double treshold = FMode.tresholdDelta;
+      switch (slot->id) {
+        case 100:
+          if (FMode.onlyRelativeInSemaphore) {
+            set = &relSet;
+            treshold = 0.004;
+          }
+          break;
+        case 101:
+          set = &relSet;
+          treshold = 0.004;
+          break;
+        case 102: set = &relCorSet; break;
+        case 103:
+          set = &relSet;
+          treshold = 0.001;
+          break;
+        case 104:
+          set = &relSet;
+          treshold = 0.002;
+          break;
+        default: break;
+      }
+      slot->Calculate(*set, wb, FMode.freqDelt, FMode.withWeghts, treshold);
     }
-    return text;
+  }
 }
 
-const TNosology *TExprtSys::FindNosology(int id) const
-{
-    for (const auto &slot : FNosologies)
-        if (slot && slot->id == id)
-            return slot.get();
-    return nullptr;
+std::string TExprtSys::Process() {
+  BuildKnowledgeTable();
+  CalculateNosologies();
+  std::string text;
+  for (const auto &slot : FNosologies) {
+    if (!slot) continue;
+    text += slot->name + ": " + std::to_string(Trunc(slot->coeff)) + "\r\n";
+  }
+  return text;
 }
 
-bool TExprtSys::AgeApplies(const TNosology &entry) const
-{
-    if (FMode.ageCondition)
-        return true;
-    return entry.fromAge <= FAge && FAge <= entry.tillAge;
+const TNosology *TExprtSys::FindNosology(int id) const {
+  for (const auto &slot : FNosologies)
+    if (slot && slot->id == id) return slot.get();
+  return nullptr;
 }
 
-std::vector<int> TExprtSys::ChildIds(int id) const
-{
-    std::vector<int> ids;
-    for (const auto &slot : FNosologies)
-        if (slot && slot->parentId == id)
-            ids.push_back(slot->id);
-    return ids;
+bool TExprtSys::AgeApplies(const TNosology &entry) const {
+  if (FMode.ageCondition) return true;
+  return entry.fromAge <= FAge && FAge <= entry.tillAge;
 }
 
-int TExprtSys::ChildRiskCoeff(int id, int index) const
-{
-    std::vector<int> values;
-    std::vector<int> grades;
-    for (const auto &slot : FNosologies) {
-        if (!slot || slot->parentId != id || !AgeApplies(*slot))
-            continue;
-        const int value = index == -1 ? Trunc(slot->coeff) : slot->GetCoeffByIdx(index);
-        values.push_back(value);
-        grades.push_back(TNosology::GetColorByCoeff(value));
-    }
-    if (values.empty())
-        return -1;
-    const int g = *std::max_element(grades.begin(), grades.end());
-    const auto withG = std::count(grades.begin(), grades.end(), g);
-    if (g == 4 && withG >= 2)
-        return 75;
-    if (g == 3 && withG >= 3)
-        return 65;
-    long sum = 0;
-    for (size_t i = 0; i < values.size(); ++i)
-        if (grades[i] == g)
-            sum += values[i];
-    return static_cast<int>(sum / withG);
+std::vector<int> TExprtSys::ChildIds(int id) const {
+  std::vector<int> ids;
+  for (const auto &slot : FNosologies)
+    if (slot && slot->parentId == id) ids.push_back(slot->id);
+  return ids;
+}
+
+int TExprtSys::ChildRiskCoeff(int id, int index) const {
+  std::vector<int> values;
+  std::vector<int> grades;
+  for (const auto &slot : FNosologies) {
+    if (!slot || slot->parentId != id || !AgeApplies(*slot)) continue;
+    const int value = index == -1 ? Trunc(slot->coeff) : slot->GetCoeffByIdx(index);
+    values.push_back(value);
+    grades.push_back(TNosology::GetColorByCoeff(value));
+  }
+  if (values.empty()) return -1;
+  const int g = *std::max_element(grades.begin(), grades.end());
+  const auto withG = std::count(grades.begin(), grades.end(), g);
+  if (g == 4 && withG >= 2) return 75;
+  if (g == 3 && withG >= 3) return 65;
+  long sum = 0;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (grades[i] == g) sum += values[i];
+  return static_cast<int>(sum / withG);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Result tables
 
-std::vector<const TNosology *> TExprtSys::RowEntries(const TIntegerList &nosologies) const
-{
-    std::vector<const TNosology *> rows;
-    for (const auto &slot : FNosologies) {
-        if (!slot || !SexApplies(*slot) || !AgeApplies(*slot) || slot->parentId != 0 ||
-            !nosologies.Exists(slot->id))
-            continue;
-        rows.push_back(slot.get());
+std::vector<const TNosology *> TExprtSys::RowEntries(const TIntegerList &nosologies) const {
+  std::vector<const TNosology *> rows;
+  for (const auto &slot : FNosologies) {
+    if (!slot || !SexApplies(*slot) || !AgeApplies(*slot) || slot->parentId != 0 ||
+        !nosologies.Exists(slot->id))
+      continue;
+    rows.push_back(slot.get());
+  }
+  return rows;
+}
+
+TExprtSys::TRowEval TExprtSys::Evaluate(const TNosology &entry) const {
+  TRowEval e;
+  const int n = MeasNum();
+  e.L.resize(n);
+  for (int j = 0; j < n; ++j) e.L[j] = entry.GetCoeffByIdx(j);
+  e.c = Trunc(entry.coeff);
+  // The trend is judged on the partials as calculated, before 100 becomes 99.
+  e.trend = n >= 3 && StrictExtreme(e.L[0], e.L[1], e.L[2]);
+  std::vector<int> s(n), r(n), t(n);
+  for (int j = 0; j < n; ++j) {
+    if (e.L[j] == 100) e.L[j] = 99;
+    s[j] = GetCode1ByColor(GetColor1ByCoeff(e.L[j]));
+    r[j] = ChildRiskCoeff(entry.id, j);
+    t[j] = GetCode2ByColor(GetColor2ByCoeff(r[j]));
+  }
+  e.b = GetCode1ByColor(GetColor1ByCoeff(e.c)) - (e.trend ? 1 : 0);
+  if (n > 0) {
+    e.q = s[0];
+    e.v = e.L[0];
+    for (int j = 1; j < n; ++j) {
+      if (s[j] < e.q) {
+        e.q = s[j];
+        e.v = e.L[j];
+      } else if (s[j] == e.q && e.L[j] > e.v) {
+        e.v = e.L[j];
+      }
     }
-    return rows;
-}
-
-TExprtSys::TRowEval TExprtSys::Evaluate(const TNosology &entry) const
-{
-    TRowEval e;
-    const int n = MeasNum();
-    e.L.resize(n);
-    for (int j = 0; j < n; ++j)
-        e.L[j] = entry.GetCoeffByIdx(j);
-    e.c = Trunc(entry.coeff);
-    // The trend is judged on the partials as calculated, before 100 becomes 99.
-    e.trend = n >= 3 && StrictExtreme(e.L[0], e.L[1], e.L[2]);
-    std::vector<int> s(n), r(n), t(n);
-    for (int j = 0; j < n; ++j) {
-        if (e.L[j] == 100)
-            e.L[j] = 99;
-        s[j] = GetCode1ByColor(GetColor1ByCoeff(e.L[j]));
-        r[j] = ChildRiskCoeff(entry.id, j);
-        t[j] = GetCode2ByColor(GetColor2ByCoeff(r[j]));
+    int q2 = t[0];
+    e.w = r[0];
+    for (int j = 1; j < n; ++j) {
+      if (t[j] < q2) {
+        q2 = t[j];
+        e.w = r[j];
+      } else if (t[j] == q2 && r[j] > e.w) {
+        e.w = r[j];
+      }
     }
-    e.b = GetCode1ByColor(GetColor1ByCoeff(e.c)) - (e.trend ? 1 : 0);
-    if (n > 0) {
-        e.q = s[0];
-        e.v = e.L[0];
-        for (int j = 1; j < n; ++j) {
-            if (s[j] < e.q) {
-                e.q = s[j];
-                e.v = e.L[j];
-            } else if (s[j] == e.q && e.L[j] > e.v) {
-                e.v = e.L[j];
-            }
-        }
-        int q2 = t[0];
-        e.w = r[0];
-        for (int j = 1; j < n; ++j) {
-            if (t[j] < q2) {
-                q2 = t[j];
-                e.w = r[j];
-            } else if (t[j] == q2 && r[j] > e.w) {
-                e.w = r[j];
-            }
-        }
-        if (e.w > 99)
-            e.w = 99;
+    if (e.w > 99) e.w = 99;
+  }
+  e.psychTrend = n >= 3 && StrictExtreme(e.L[0], e.L[1], e.L[2]);
+  return e;
+}
+
+std::vector<TCoeffRow> TExprtSys::GetCoeffs(const TIntegerList &nosologies, bool psych) {
+  std::vector<TCoeffRow> rows;
+  for (const TNosology *entry : RowEntries(nosologies)) {
+    const TRowEval e = Evaluate(*entry);
+    uint8_t resOrgan = 0;
+    uint8_t resNos = 0;
+    GetAdditionalData(resOrgan, resNos);
+    TCoeffRow row;
+    row.name = entry->name;
+    const int code1 = GetCode1ByColor(GetColor1ByMirelCoeff(FixInt(resOrgan + e.b)));
+    row.coeff1 = std::to_string(code1) + "(" + std::to_string(e.c) + ")";
+    if (psych) {
+      const int q = e.psychTrend ? FixInt(e.q + 1) : e.q;
+      row.coeff1 = std::to_string(GetCode1ByColor(GetColor1ByMirelCoeff(q)));
     }
-    e.psychTrend = n >= 3 && StrictExtreme(e.L[0], e.L[1], e.L[2]);
-    return e;
+    const int code2 =
+        GetCode2ByColor(GetColor2ByMirelCoeff(FixInt(GetCode2ByColor(GetColor2ByCoeff(e.w)) + resNos)));
+    row.coeff2 = std::to_string(code2) + "(" + std::to_string(e.w) + ")";
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
-std::vector<TCoeffRow> TExprtSys::GetCoeffs(const TIntegerList &nosologies, bool psych)
-{
-    std::vector<TCoeffRow> rows;
-    for (const TNosology *entry : RowEntries(nosologies)) {
-        const TRowEval e = Evaluate(*entry);
-        uint8_t resOrgan = 0;
-        uint8_t resNos = 0;
-        GetAdditionalData(resOrgan, resNos);
-        TCoeffRow row;
-        row.name = entry->name;
-        const int code1 = GetCode1ByColor(GetColor1ByMirelCoeff(FixInt(resOrgan + e.b)));
-        row.coeff1 = std::to_string(code1) + "(" + std::to_string(e.c) + ")";
-        if (psych) {
-            const int q = e.psychTrend ? FixInt(e.q + 1) : e.q;
-            row.coeff1 = std::to_string(GetCode1ByColor(GetColor1ByMirelCoeff(q)));
-        }
-        const int code2 = GetCode2ByColor(GetColor2ByMirelCoeff(
-            FixInt(GetCode2ByColor(GetColor2ByCoeff(e.w)) + resNos)));
-        row.coeff2 = std::to_string(code2) + "(" + std::to_string(e.w) + ")";
-        rows.push_back(std::move(row));
+void TExprtSys::FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych) {
+  const auto entries = RowEntries(nosologies);
+  grid.Clear();
+  grid.SetColCount(8);
+  grid.SetRowCount(2 + static_cast<int>(entries.size()));
+  grid.SetCell(0, 0, "Органы и системы");
+  grid.SetCell(0, 1, "Функциональное");
+  grid.SetCell(0, 2, "состояние");
+  grid.SetCell(0, 4, "Нагрузки, симптомы неблагополучия и риски");
+  grid.SetCell(0, 5, "заболеваний");
+  grid.SetCell(1, 1, "Совокупность");
+  grid.SetCell(1, 2, "По всплескам");
+  grid.SetCell(1, 4, "Совокупность");
+  grid.SetCell(1, 5, "Макс. отклонения");
+  int row = 2;
+  for (const TNosology *entry : entries) {
+    const TRowEval e = Evaluate(*entry);
+    const std::string total = std::to_string(e.c);
+    grid.SetCell(row, 0, entry->name);
+    grid.SetCell(row, 1, total);
+    if (psych) {
+      grid.SetCell(row, 2, std::to_string(e.q) + "(" + std::to_string(e.v) + ")");
+      grid.SetCell(row, 3, std::to_string(e.psychTrend ? e.q + 1 : e.q));
+    } else {
+      const std::string state = std::to_string(e.b) + "(" + (e.trend ? std::to_string(e.L[1]) : total) + ")";
+      grid.SetCell(row, 2, state);
+      grid.SetCell(row, 3, state);
     }
-    return rows;
+    grid.SetCell(row, 4, std::to_string(ChildRiskCoeff(entry->id, -1)));
+    grid.SetCell(row, 5, std::to_string(e.w));
+    grid.SetCell(row, 6, std::to_string(e.w));
+    if (!psych) grid.SetCell(row, 7, entry->partialCoeff);
+    ++row;
+  }
 }
 
-void TExprtSys::FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych)
-{
-    const auto entries = RowEntries(nosologies);
-    grid.Clear();
-    grid.SetColCount(8);
-    grid.SetRowCount(2 + static_cast<int>(entries.size()));
-    grid.SetCell(0, 0, "Органы и системы");
-    grid.SetCell(0, 1, "Функциональное");
-    grid.SetCell(0, 2, "состояние");
-    grid.SetCell(0, 4, "Нагрузки, симптомы неблагополучия и риски");
-    grid.SetCell(0, 5, "заболеваний");
-    grid.SetCell(1, 1, "Совокупность");
-    grid.SetCell(1, 2, "По всплескам");
-    grid.SetCell(1, 4, "Совокупность");
-    grid.SetCell(1, 5, "Макс. отклонения");
-    int row = 2;
-    for (const TNosology *entry : entries) {
-        const TRowEval e = Evaluate(*entry);
-        const std::string total = std::to_string(e.c);
-        grid.SetCell(row, 0, entry->name);
-        grid.SetCell(row, 1, total);
-        if (psych) {
-            grid.SetCell(row, 2, std::to_string(e.q) + "(" + std::to_string(e.v) + ")");
-            grid.SetCell(row, 3, std::to_string(e.psychTrend ? e.q + 1 : e.q));
-        } else {
-            const std::string state =
-                std::to_string(e.b) + "(" + (e.trend ? std::to_string(e.L[1]) : total) + ")";
-            grid.SetCell(row, 2, state);
-            grid.SetCell(row, 3, state);
-        }
-        grid.SetCell(row, 4, std::to_string(ChildRiskCoeff(entry->id, -1)));
-        grid.SetCell(row, 5, std::to_string(e.w));
-        grid.SetCell(row, 6, std::to_string(e.w));
-        if (!psych)
-            grid.SetCell(row, 7, entry->partialCoeff);
-        ++row;
-    }
+void TExprtSys::FillResultTbl(TGridView &grid) {
+  std::vector<const TNosology *> entries;
+  for (const auto &slot : FNosologies)
+    if (slot && SexApplies(*slot) && AgeApplies(*slot)) entries.push_back(slot.get());
+  grid.Clear();
+  grid.SetColCount(4);
+  grid.SetRowCount(1 + static_cast<int>(entries.size()));
+  grid.SetCell(0, 0, "Состояния органов и риски заболеваний");
+  grid.SetCell(0, 1, "Коэфф");
+  grid.SetCell(0, 2, "Практ");
+  grid.SetCell(0, 3, "Теор");
+  int row = 1;
+  for (const TNosology *entry : entries) {
+    grid.SetCell(row, 0, entry->name);
+    grid.SetCell(row, 1, std::to_string(Trunc(entry->coeff)));
+    grid.SetCell(row, 2, std::to_string(entry->practFreqCoeff));
+    grid.SetCell(row, 3, std::to_string(entry->teorFreqCoeff));
+    ++row;
+  }
 }
 
-void TExprtSys::FillResultTbl(TGridView &grid)
-{
-    std::vector<const TNosology *> entries;
-    for (const auto &slot : FNosologies)
-        if (slot && SexApplies(*slot) && AgeApplies(*slot))
-            entries.push_back(slot.get());
-    grid.Clear();
-    grid.SetColCount(4);
-    grid.SetRowCount(1 + static_cast<int>(entries.size()));
-    grid.SetCell(0, 0, "Состояния органов и риски заболеваний");
-    grid.SetCell(0, 1, "Коэфф");
-    grid.SetCell(0, 2, "Практ");
-    grid.SetCell(0, 3, "Теор");
-    int row = 1;
-    for (const TNosology *entry : entries) {
-        grid.SetCell(row, 0, entry->name);
-        grid.SetCell(row, 1, std::to_string(Trunc(entry->coeff)));
-        grid.SetCell(row, 2, std::to_string(entry->practFreqCoeff));
-        grid.SetCell(row, 3, std::to_string(entry->teorFreqCoeff));
-        ++row;
-    }
+void TExprtSys::FillNoslFreqTbl(std::vector<TNoslFreqRow> &ds) {
+  for (const auto &slot : FNosologies)
+    if (slot && SexApplies(*slot)) slot->FillFreqTbl(ds);
 }
 
-void TExprtSys::FillNoslFreqTbl(std::vector<TNoslFreqRow> &ds)
-{
-    for (const auto &slot : FNosologies)
-        if (slot && SexApplies(*slot))
-            slot->FillFreqTbl(ds);
+void TExprtSys::FillSpectrTbl(TGridView &grid, char decimalSeparator) {
+  ::FillSpectrTbl(grid, FMeases, decimalSeparator);
 }
 
-void TExprtSys::FillSpectrTbl(TGridView &grid, char decimalSeparator)
-{
-    ::FillSpectrTbl(grid, FMeases, decimalSeparator);
-}
+void TExprtSys::FillSpectrChart(TChartView &chart) { ::FillSpectrChart(chart, FMeases); }
 
-void TExprtSys::FillSpectrChart(TChartView &chart)
-{
-    ::FillSpectrChart(chart, FMeases);
-}
-
-void TExprtSys::FillDelts(TGridView &grid, char decimalSeparator)
-{
-    ::FillDelts(grid, FMeases, FMode, decimalSeparator);
+void TExprtSys::FillDelts(TGridView &grid, char decimalSeparator) {
+  ::FillDelts(grid, FMeases, FMode, decimalSeparator);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Semaphore, additional data, organs at risk
 
-int TExprtSys::GetSemaphore(int semaphoreId, double Koef) const
-{
-    const TNosology *entry = FindNosology(semaphoreId);
-    if (!entry)
-        throw EEngineError("Нет записи светофора с кодом " + std::to_string(semaphoreId));
-    double x = Koef == 1000 ? entry->coeff : Koef;
-    const int level = SemaphoreLevel(x);
-    long sum = 0;
-    for (const auto &meas : FMeases)
-        sum += meas->point.valuePhis;
-    const long m = FMeases.empty() ? 0 : sum / static_cast<long>(FMeases.size());
-    const float r = static_cast<float>(m / 47.0);
-    x += SemaphoreShift(level, PhisLevel(r));
-    return SemaphoreLevel(x);
+int TExprtSys::GetSemaphore(int semaphoreId, double Koef) const {
+  const TNosology *entry = FindNosology(semaphoreId);
+  if (!entry) throw EEngineError("Нет записи светофора с кодом " + std::to_string(semaphoreId));
+  double x = Koef == 1000 ? entry->coeff : Koef;
+  const int level = SemaphoreLevel(x);
+  long sum = 0;
+  for (const auto &meas : FMeases) sum += meas->point.valuePhis;
+  const long m = FMeases.empty() ? 0 : sum / static_cast<long>(FMeases.size());
+  const float r = static_cast<float>(m / 47.0);
+  x += SemaphoreShift(level, PhisLevel(r));
+  return SemaphoreLevel(x);
 }
 
-std::vector<uint8_t> TExprtSys::AdditionalDataPayload() const
-{
-    // Layout of the summary (456 bytes):
-    //   0      semaphore level of entry 101
-    //   1      semaphore level of entry 102
-    //   2..5   semaphore level of entry 103, four copies
-    //   6..9   semaphore level of entry 104, four copies
-    //   10     sex (engine code), 11 age in years (low bytes)
-    //   12..   one group of 6 bytes per entry in slot order: id, tillAge, sex, parent id,
-    //          1 when the age limits admit it else 0, aggregated risk of the first measurement
-    //          (low byte; -1 becomes 255)
-    std::vector<uint8_t> data;
-    data.reserve(PayloadSize);
-    data.push_back(static_cast<uint8_t>(GetSemaphore(101, 1000)));
-    data.push_back(static_cast<uint8_t>(GetSemaphore(102, 1000)));
-    const auto s103 = static_cast<uint8_t>(GetSemaphore(103, 1000));
-    data.insert(data.end(), 4, s103);
-    const auto s104 = static_cast<uint8_t>(GetSemaphore(104, 1000));
-    data.insert(data.end(), 4, s104);
-    data.push_back(static_cast<uint8_t>(FSex & 0xFF));
-    data.push_back(static_cast<uint8_t>(FAge & 0xFF));
-    for (const auto &slot : FNosologies) {
-        if (!slot)
-            continue;
-        data.push_back(static_cast<uint8_t>(slot->id & 0xFF));
-        data.push_back(static_cast<uint8_t>(slot->tillAge & 0xFF));
-        data.push_back(static_cast<uint8_t>(slot->sex & 0xFF));
-        data.push_back(static_cast<uint8_t>(slot->parentId & 0xFF));
-        data.push_back(AgeApplies(*slot) ? 1 : 0);
-        data.push_back(static_cast<uint8_t>(ChildRiskCoeff(slot->id, 0) & 0xFF));
-    }
-    return data;
+std::vector<uint8_t> TExprtSys::AdditionalDataPayload() const {
+  // Layout of the summary (456 bytes):
+  //   0      semaphore level of entry 101
+  //   1      semaphore level of entry 102
+  //   2..5   semaphore level of entry 103, four copies
+  //   6..9   semaphore level of entry 104, four copies
+  //   10     sex (engine code), 11 age in years (low bytes)
+  //   12..   one group of 6 bytes per entry in slot order: id, tillAge, sex, parent id,
+  //          1 when the age limits admit it else 0, aggregated risk of the first measurement
+  //          (low byte; -1 becomes 255)
+  std::vector<uint8_t> data;
+  data.reserve(PayloadSize);
+  data.push_back(static_cast<uint8_t>(GetSemaphore(101, 1000)));
+  data.push_back(static_cast<uint8_t>(GetSemaphore(102, 1000)));
+  const auto s103 = static_cast<uint8_t>(GetSemaphore(103, 1000));
+  data.insert(data.end(), 4, s103);
+  const auto s104 = static_cast<uint8_t>(GetSemaphore(104, 1000));
+  data.insert(data.end(), 4, s104);
+  data.push_back(static_cast<uint8_t>(FSex & 0xFF));
+  data.push_back(static_cast<uint8_t>(FAge & 0xFF));
+  for (const auto &slot : FNosologies) {
+    if (!slot) continue;
+    data.push_back(static_cast<uint8_t>(slot->id & 0xFF));
+    data.push_back(static_cast<uint8_t>(slot->tillAge & 0xFF));
+    data.push_back(static_cast<uint8_t>(slot->sex & 0xFF));
+    data.push_back(static_cast<uint8_t>(slot->parentId & 0xFF));
+    data.push_back(AgeApplies(*slot) ? 1 : 0);
+    data.push_back(static_cast<uint8_t>(ChildRiskCoeff(slot->id, 0) & 0xFF));
+  }
+  return data;
 }
 
-bool TExprtSys::GetAdditionalData(uint8_t &ResOrgan, uint8_t &ResNos)
-{
-    // The summary is the same for every row of one analysis, so the device is asked once and
-    // its answer (or its silence) is reused. Without a connected device nothing is sent.
-    if (!FAdditionalAsked) {
-        FAdditionalAsked = true;
-        FResOrgan = 0;
-        FResNos = 0;
-        FAdditionalOk = false;
-        if (FDevice && FDevice->Connected()) {
-            uint8_t res1 = 0;
-            uint8_t res2 = 0;
-            ++FDeviceExchanges;
-            if (FDevice->DeviceFuncion(AdditionalDataPayload(), res1, res2)) {
-                FResOrgan = res1;
-                FResNos = res2;
-                FAdditionalOk = true;
-            }
-        }
+bool TExprtSys::GetAdditionalData(uint8_t &ResOrgan, uint8_t &ResNos) {
+  // The summary is the same for every row of one analysis, so the device is asked once and
+  // its answer (or its silence) is reused. Without a connected device nothing is sent.
+  if (!FAdditionalAsked) {
+    FAdditionalAsked = true;
+    FResOrgan = 0;
+    FResNos = 0;
+    FAdditionalOk = false;
+    if (FDevice && FDevice->Connected()) {
+      uint8_t res1 = 0;
+      uint8_t res2 = 0;
+      ++FDeviceExchanges;
+      if (FDevice->DeviceFuncion(AdditionalDataPayload(), res1, res2)) {
+        FResOrgan = res1;
+        FResNos = res2;
+        FAdditionalOk = true;
+      }
     }
-    ResOrgan = FResOrgan;
-    ResNos = FResNos;
-    return FAdditionalOk;
+  }
+  ResOrgan = FResOrgan;
+  ResNos = FResNos;
+  return FAdditionalOk;
 }
 
-int TExprtSys::GetSumOneTwo() const
-{
-    int count = 0;
-    for (const auto &slot : FNosologies) {
-        if (!slot || slot->parentId != 0 || !SexApplies(*slot) || !AgeApplies(*slot))
-            continue;
-        if ((slot->id >= 71 && slot->id <= 76) || (slot->id >= 100 && slot->id <= 104))
-            continue;
-        const int code = GetCode2ByColor(GetColor2ByCoeff(ChildRiskCoeff(slot->id, 0)));
-        if (code == 1 || code == 2)
-            ++count;
-    }
-    return count;
+int TExprtSys::GetSumOneTwo() const {
+  int count = 0;
+  for (const auto &slot : FNosologies) {
+    if (!slot || slot->parentId != 0 || !SexApplies(*slot) || !AgeApplies(*slot)) continue;
+    if ((slot->id >= 71 && slot->id <= 76) || (slot->id >= 100 && slot->id <= 104)) continue;
+    const int code = GetCode2ByColor(GetColor2ByCoeff(ChildRiskCoeff(slot->id, 0)));
+    if (code == 1 || code == 2) ++count;
+  }
+  return count;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Grades and codes
 
-int TExprtSys::GetColor1ByCoeff(double x)
-{
-    if (x == 0)
-        return 0;
-    if (x > 0 && x <= 50)
-        return 1;
-    if (x > 50 && x <= 65)
-        return 2;
-    if (x > 65 && x <= 75)
-        return 3;
-    if (x > 75 && x <= 90)
-        return 4;
-    return 5;
+int TExprtSys::GetColor1ByCoeff(double x) {
+  if (x == 0) return 0;
+  if (x > 0 && x <= 50) return 1;
+  if (x > 50 && x <= 65) return 2;
+  if (x > 65 && x <= 75) return 3;
+  if (x > 75 && x <= 90) return 4;
+  return 5;
 }
 
-int TExprtSys::GetColor2ByCoeff(double x)
-{
-    if (x >= 0 && x <= 33)
-        return 0;
-    if (x > 33 && x <= 50)
-        return 1;
-    if (x > 50 && x <= 65)
-        return 2;
-    if (x > 65 && x <= 75)
-        return 3;
-    if (x > 75 && x <= 90)
-        return 4;
-    return 5;
+int TExprtSys::GetColor2ByCoeff(double x) {
+  if (x >= 0 && x <= 33) return 0;
+  if (x > 33 && x <= 50) return 1;
+  if (x > 50 && x <= 65) return 2;
+  if (x > 65 && x <= 75) return 3;
+  if (x > 75 && x <= 90) return 4;
+  return 5;
 }
 
-int TExprtSys::GetCode1ByColor(int grade)
-{
-    switch (grade) {
+int TExprtSys::GetCode1ByColor(int grade) {
+  switch (grade) {
     case 0: return 2;
     case 1: return 5;
     case 2: return 4;
     case 3: return 3;
     case 4: return 2;
     default: return 1;
-    }
+  }
 }
 
-int TExprtSys::GetCode2ByColor(int grade)
-{
-    switch (grade) {
+int TExprtSys::GetCode2ByColor(int grade) {
+  switch (grade) {
     case 0: return 5;
     case 1: return 4;
     case 2: return 3;
     case 3: return 2;
     default: return 1;
-    }
+  }
 }
 
-int TExprtSys::GetColor1ByMirelCoeff(int code)
-{
-    switch (code) {
+int TExprtSys::GetColor1ByMirelCoeff(int code) {
+  switch (code) {
     case 2: return 0;
     case 5: return 1;
     case 4: return 2;
     case 3: return 3;
     default: return 5;
-    }
+  }
 }
 
-int TExprtSys::GetColor2ByMirelCoeff(int code)
-{
-    switch (code) {
+int TExprtSys::GetColor2ByMirelCoeff(int code) {
+  switch (code) {
     case 5: return 0;
     case 4: return 1;
     case 3: return 2;
     case 2: return 3;
     default: return 4;
-    }
+  }
 }
 
-int TExprtSys::FixInt(int v)
-{
-    if (v < 1)
-        return 1;
-    if (v > 5)
-        return 5;
-    return v;
+int TExprtSys::FixInt(int v) {
+  if (v < 1) return 1;
+  if (v > 5) return 5;
+  return v;
 }
 
-int TExprtSys::GetSarvoCoeffFromCell(const std::string &cellText)
-{
-    const auto open = cellText.find('(');
-    const auto close = cellText.find(')');
-    if (open == std::string::npos || close == std::string::npos || close < open)
-        throw EConvertError("В тексте «" + cellText + "» нет числа в скобках");
-    const std::string inner = cellText.substr(open + 1, close - open - 1);
-    size_t used = 0;
-    int value = 0;
-    try {
-        value = std::stoi(inner, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used == 0 || used != inner.size())
-        throw EConvertError("«" + inner + "» не является целым числом");
-    return value;
+int TExprtSys::GetSarvoCoeffFromCell(const std::string &cellText) {
+  const auto open = cellText.find('(');
+  const auto close = cellText.find(')');
+  if (open == std::string::npos || close == std::string::npos || close < open)
+    throw EConvertError("В тексте «" + cellText + "» нет числа в скобках");
+  const std::string inner = cellText.substr(open + 1, close - open - 1);
+  size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(inner, &used);
+  } catch (const std::exception &) {
+    used = 0;
+  }
+  if (used == 0 || used != inner.size()) throw EConvertError("«" + inner + "» не является целым числом");
+  return value;
 }
 
-TRgb TExprtSys::CodeColour(int code)
-{
-    switch (code) {
+TRgb TExprtSys::CodeColour(int code) {
+  switch (code) {
     case 5: return {0, 191, 0};
     case 4: return {0, 255, 0};
     case 3: return {255, 255, 0};
     case 2: return {255, 128, 0};
     default: return {255, 0, 0};
-    }
+  }
 }
 
-int TExprtSys::SemaphoreLevel(double x)
-{
-    if (x >= 14 && x <= 28)
-        return 1;
-    if (x > 28 && x <= 41)
-        return 2;
-    if (x > 41 && x <= 50)
-        return 3;
-    if (x > 50 && x <= 56)
-        return 4;
-    if (x > 56 && x <= 62)
-        return 5;
-    if (x > 62 && x <= 80)
-        return 6;
-    return 7;
+int TExprtSys::SemaphoreLevel(double x) {
+  if (x >= 14 && x <= 28) return 1;
+  if (x > 28 && x <= 41) return 2;
+  if (x > 41 && x <= 50) return 3;
+  if (x > 50 && x <= 56) return 4;
+  if (x > 56 && x <= 62) return 5;
+  if (x > 62 && x <= 80) return 6;
+  return 7;
 }
 
-int TExprtSys::PhisLevel(float r)
-{
-    if (r < 0.5f)
-        return 7;
-    if (r < 0.75f)
-        return 3;
-    if (r < 0.92f)
-        return 2;
-    if (r <= 1.08f)
-        return 1;
-    if (r <= 1.25f)
-        return 4;
-    if (r <= 1.5f)
-        return 5;
-    return 6;
+int TExprtSys::PhisLevel(float r) {
+  if (r < 0.5f) return 7;
+  if (r < 0.75f) return 3;
+  if (r < 0.92f) return 2;
+  if (r <= 1.08f) return 1;
+  if (r <= 1.25f) return 4;
+  if (r <= 1.5f) return 5;
+  return 6;
 }
 
-int TExprtSys::SemaphoreShift(int level, int phisLevel)
-{
-    // Rows: semaphore level 1..7; columns: physical level 1..7, then the row's extra shift.
-    static const int kShift[7][8] = {
-        {0, 2, 5, 3, 8, 12, 10, 5},
-        {-2, 0, 3, 2, 5, 10, 8, 3},
-        {-5, -2, 2, 0, 5, 8, 5, 0},
-        {-8, -5, 0, -2, 2, 5, 3, -2},
-        {0, 0, 0, 0, 0, 0, 0, 0},
-        {-10, -8, -2, -5, 0, 3, 2, -3},
-        {-12, -10, -5, -8, -2, 2, 0, -5},
-    };
-    if (level < 1 || level > 7 || phisLevel < 1 || phisLevel > 7)
-        return 0;
-    return kShift[level - 1][phisLevel - 1] + kShift[level - 1][7];
+int TExprtSys::SemaphoreShift(int level, int phisLevel) {
+  // Rows: semaphore level 1..7; columns: physical level 1..7, then the row's extra shift.
+  static const int kShift[7][8] = {
+      {0, 2, 5, 3, 8, 12, 10, 5},       {-2, 0, 3, 2, 5, 10, 8, 3}, {-5, -2, 2, 0, 5, 8, 5, 0},
+      {-8, -5, 0, -2, 2, 5, 3, -2},     {0, 0, 0, 0, 0, 0, 0, 0},   {-10, -8, -2, -5, 0, 3, 2, -3},
+      {-12, -10, -5, -8, -2, 2, 0, -5},
+  };
+  if (level < 1 || level > 7 || phisLevel < 1 || phisLevel > 7) return 0;
+  return kShift[level - 1][phisLevel - 1] + kShift[level - 1][7];
 }
 
-TOverallLevel TExprtSys::GetOverallLevel(int S, int R, int N, int A)
-{
-    auto make = [](int code, int level) {
-        TOverallLevel o;
-        o.ok = true;
-        o.code = code;
-        o.level = level;
-        o.colour = CodeColour(code);
-        return o;
-    };
-    if (R == 0 && N == 0)
-        return make(1, 6);
-    // A person of exactly 55 falls between the rule for the younger ("below 55") and the rules
-    // from 56 on; 55 goes with the younger rule (orange, level 5).
-    if (R == 0 && N == 1 && A <= 55)
-        return make(2, 5);
-    if (R == 0 && N == 2)
-        return make(4, 3);
-    if (R == 1 && N == 1)
-        return make(3, 4);
-    if (R == 1 && N == 2 && A <= 10)
-        return make(5, 1);
-    if (R == 1 && N == 2 && S > 9)
-        return make(4, 3);
-    if (R == 1 && N == 2)
-        return make(5, 1);
-    if (R == 0 && N == 1 && S < 7 && A >= 56 && A <= 66)
-        return make(4, 3);
-    if (R == 0 && N == 1 && S >= 7 && S <= 9 && A >= 56 && A <= 66)
-        return make(3, 4);
-    if (R == 0 && N == 1 && S > 9 && A >= 56 && A <= 66)
-        return make(2, 5);
-    if (R == 0 && N == 1 && A > 66)
-        return make(2, 5);
-    TOverallLevel fallback = make(3, 4);
-    fallback.ok = false;
-    return fallback;
+TOverallLevel TExprtSys::GetOverallLevel(int S, int R, int N, int A) {
+  auto make = [](int code, int level) {
+    TOverallLevel o;
+    o.ok = true;
+    o.code = code;
+    o.level = level;
+    o.colour = CodeColour(code);
+    return o;
+  };
+  if (R == 0 && N == 0) return make(1, 6);
+  // A person of exactly 55 falls between the rule for the younger ("below 55") and the rules
+  // from 56 on; 55 goes with the younger rule (orange, level 5).
+  if (R == 0 && N == 1 && A <= 55) return make(2, 5);
+  if (R == 0 && N == 2) return make(4, 3);
+  if (R == 1 && N == 1) return make(3, 4);
+  if (R == 1 && N == 2 && A <= 10) return make(5, 1);
+  if (R == 1 && N == 2 && S > 9) return make(4, 3);
+  if (R == 1 && N == 2) return make(5, 1);
+  if (R == 0 && N == 1 && S < 7 && A >= 56 && A <= 66) return make(4, 3);
+  if (R == 0 && N == 1 && S >= 7 && S <= 9 && A >= 56 && A <= 66) return make(3, 4);
+  if (R == 0 && N == 1 && S > 9 && A >= 56 && A <= 66) return make(2, 5);
+  if (R == 0 && N == 1 && A > 66) return make(2, 5);
+  TOverallLevel fallback = make(3, 4);
+  fallback.ok = false;
+  return fallback;
 }

@@ -2,11 +2,11 @@
 // measurements and turns the counts into state and risk codes, semaphore and overall level.
 #pragma once
 
+#include "engine/ChartView.h"
 #include "engine/Collections.h"
 #include "engine/DeviceFunction.h"
-#include "engine/MiGlobals.h"
-#include "engine/ChartView.h"
 #include "engine/GridView.h"
+#include "engine/MiGlobals.h"
 #include "engine/meas_exp.h"
 #include "engine/nosology.h"
 
@@ -17,137 +17,131 @@
 #include <vector>
 
 // A display colour (red, green, blue).
-struct TRgb
-{
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const TRgb &o) const { return r == o.r && g == o.g && b == o.b; }
+struct TRgb {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  bool operator==(const TRgb &o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
 // One row of a result table of GetCoeffs; the table is a plain value owned by the caller.
-struct TCoeffRow
-{
-    std::string name;   // the entry's name
-    std::string coeff1; // state code and number "3(68)"; psycho-emotional states: the code only
-    std::string coeff2; // risk code and number "4(45)"
+struct TCoeffRow {
+  std::string name;    // the entry's name
+  std::string coeff1;  // state code and number "3(68)"; psycho-emotional states: the code only
+  std::string coeff2;  // risk code and number "4(45)"
 };
 
 // The result of the overall-level rules.
-struct TOverallLevel
-{
-    bool ok = false; // false when no rule but the fallback matched
-    int code = 3;
-    int level = 4;
-    TRgb colour;
+struct TOverallLevel {
+  bool ok = false;  // false when no rule but the fallback matched
+  int code = 3;
+  int level = 4;
+  TRgb colour;
 };
 
-class TExprtSys
-{
+class TExprtSys {
 public:
-    static constexpr int SlotCount = 76;
-    static constexpr int PayloadSize = 456;
+  static constexpr int SlotCount = 76;
+  static constexpr int PayloadSize = 456;
 
-    // The measurements become the object's. device may be null (no device: the additional data
-    // are 0 and the request fails at once); it is not owned.
-    TExprtSys(std::unique_ptr<TExpMeas> meas, const TExpMode &mode, int sex, int age,
-              IDeviceFunction *device = nullptr);
-    TExprtSys(TMeasExpArray meases, const TExpMode &mode, int sex, int age,
-              IDeviceFunction *device = nullptr);
-    ~TExprtSys();
-    TExprtSys(const TExprtSys &) = delete;
-    TExprtSys &operator=(const TExprtSys &) = delete;
+  // The measurements become the object's. device may be null (no device: the additional data
+  // are 0 and the request fails at once); it is not owned.
+  TExprtSys(std::unique_ptr<TExpMeas> meas, const TExpMode &mode, int sex, int age,
+            IDeviceFunction *device = nullptr);
+  TExprtSys(TMeasExpArray meases, const TExpMode &mode, int sex, int age, IDeviceFunction *device = nullptr);
+  ~TExprtSys();
+  TExprtSys(const TExprtSys &) = delete;
+  TExprtSys &operator=(const TExprtSys &) = delete;
 
-    // Builds the knowledge table and calculates every entry over every measurement; returns one
-    // line "name: coefficient" per entry, CR LF ended. Called once, before any query.
-    std::string Process();
+  // Builds the knowledge table and calculates every entry over every measurement; returns one
+  // line "name: coefficient" per entry, CR LF ended. Called once, before any query.
+  std::string Process();
 
-    // Result rows of the top-level entries whose ids are in nosologies and that apply to the
-    // person's sex and age, in slot order.
-    std::vector<TCoeffRow> GetCoeffs(const TIntegerList &nosologies, bool psych);
-    // The eight-column matrix view (two header rows, then one row per entry as in GetCoeffs).
-    void FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych);
-    // The coefficient list: every entry that applies, children included.
-    void FillResultTbl(TGridView &grid);
-    // Frequency rows of every entry of the person's sex (no age filter).
-    void FillNoslFreqTbl(std::vector<TNoslFreqRow> &ds);
-    // Spectrum and delta views.
-    void FillSpectrTbl(TGridView &grid, char decimalSeparator = ',');
-    void FillSpectrChart(TChartView &chart);
-    void FillDelts(TGridView &grid, char decimalSeparator = ',');
+  // Result rows of the top-level entries whose ids are in nosologies and that apply to the
+  // person's sex and age, in slot order.
+  std::vector<TCoeffRow> GetCoeffs(const TIntegerList &nosologies, bool psych);
+  // The eight-column matrix view (two header rows, then one row per entry as in GetCoeffs).
+  void FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych);
+  // The coefficient list: every entry that applies, children included.
+  void FillResultTbl(TGridView &grid);
+  // Frequency rows of every entry of the person's sex (no age filter).
+  void FillNoslFreqTbl(std::vector<TNoslFreqRow> &ds);
+  // Spectrum and delta views.
+  void FillSpectrTbl(TGridView &grid, char decimalSeparator = ',');
+  void FillSpectrChart(TChartView &chart);
+  void FillDelts(TGridView &grid, char decimalSeparator = ',');
 
-    int MeasNum() const { return static_cast<int>(FMeases.size()); }
+  int MeasNum() const { return static_cast<int>(FMeases.size()); }
 
-    // Semaphore level 1..7 of the entry semaphoreId (100..104); Koef 1000 takes the entry's
-    // coefficient, any other value is used in its place. Throws for an id not in the table.
-    int GetSemaphore(int semaphoreId, double Koef) const;
-    // The 456-byte summary handed to the device function.
-    std::vector<uint8_t> AdditionalDataPayload() const;
-    // The device's two correction bytes. The device is asked once per analysis; later calls
-    // reuse its answer. Without a connected device the call fails at once with 0, 0.
-    bool GetAdditionalData(uint8_t &ResOrgan, uint8_t &ResNos);
-    // Number of device-function exchanges made so far.
-    int DeviceExchanges() const { return FDeviceExchanges; }
-    // Organs whose first-measurement risk code is 1 or 2.
-    int GetSumOneTwo() const;
+  // Semaphore level 1..7 of the entry semaphoreId (100..104); Koef 1000 takes the entry's
+  // coefficient, any other value is used in its place. Throws for an id not in the table.
+  int GetSemaphore(int semaphoreId, double Koef) const;
+  // The 456-byte summary handed to the device function.
+  std::vector<uint8_t> AdditionalDataPayload() const;
+  // The device's two correction bytes. The device is asked once per analysis; later calls
+  // reuse its answer. Without a connected device the call fails at once with 0, 0.
+  bool GetAdditionalData(uint8_t &ResOrgan, uint8_t &ResNos);
+  // Number of device-function exchanges made so far.
+  int DeviceExchanges() const { return FDeviceExchanges; }
+  // Organs whose first-measurement risk code is 1 or 2.
+  int GetSumOneTwo() const;
 
-    // Knowledge-table access.
-    const TNosology *Slot(int slot) const { return FNosologies[slot].get(); }
-    TNosology *Slot(int slot) { return FNosologies[slot].get(); }
-    const TNosology *FindNosology(int id) const;
-    bool AgeApplies(const TNosology &entry) const;
-    std::vector<int> ChildIds(int id) const;
-    // Aggregated risk of the organ id over the series (index -1) or of one measurement.
-    int ChildRiskCoeff(int id, int index) const;
+  // Knowledge-table access.
+  const TNosology *Slot(int slot) const { return FNosologies[slot].get(); }
+  TNosology *Slot(int slot) { return FNosologies[slot].get(); }
+  const TNosology *FindNosology(int id) const;
+  bool AgeApplies(const TNosology &entry) const;
+  std::vector<int> ChildIds(int id) const;
+  // Aggregated risk of the organ id over the series (index -1) or of one measurement.
+  int ChildRiskCoeff(int id, int index) const;
 
-    // Grades and codes (1 worst .. 5 best).
-    static int GetColor1ByCoeff(double coeff);
-    static int GetColor2ByCoeff(double coeff);
-    static int GetCode1ByColor(int grade);
-    static int GetCode2ByColor(int grade);
-    static int GetColor1ByMirelCoeff(int code);
-    static int GetColor2ByMirelCoeff(int code);
-    static int FixInt(int v);
-    // The integer between the first "(" and the first ")"; throws EConvertError.
-    static int GetSarvoCoeffFromCell(const std::string &cellText);
-    static TRgb CodeColour(int code);
-    static int SemaphoreLevel(double x);
-    static int PhisLevel(float r);
-    // Shift of the semaphore value for level row 1..7 and physical level column 1..7, extra shift
-    // of the row included.
-    static int SemaphoreShift(int level, int phisLevel);
-    // Overall level from the count of organs at risk, the device bytes and the age in years.
-    static TOverallLevel GetOverallLevel(int sum12, int ResOrgan, int ResNos, int age);
+  // Grades and codes (1 worst .. 5 best).
+  static int GetColor1ByCoeff(double coeff);
+  static int GetColor2ByCoeff(double coeff);
+  static int GetCode1ByColor(int grade);
+  static int GetCode2ByColor(int grade);
+  static int GetColor1ByMirelCoeff(int code);
+  static int GetColor2ByMirelCoeff(int code);
+  static int FixInt(int v);
+  // The integer between the first "(" and the first ")"; throws EConvertError.
+  static int GetSarvoCoeffFromCell(const std::string &cellText);
+  static TRgb CodeColour(int code);
+  static int SemaphoreLevel(double x);
+  static int PhisLevel(float r);
+  // Shift of the semaphore value for level row 1..7 and physical level column 1..7, extra shift
+  // of the row included.
+  static int SemaphoreShift(int level, int phisLevel);
+  // Overall level from the count of organs at risk, the device bytes and the age in years.
+  static TOverallLevel GetOverallLevel(int sum12, int ResOrgan, int ResNos, int age);
 
 private:
-    // What GetCoeffs and FillMatrix compute for one entry.
-    struct TRowEval
-    {
-        std::vector<int> L; // partials after the 100 -> 99 replacement
-        int c = 0;          // total coefficient, truncated
-        bool trend = false;
-        int b = 0;  // base state code, trend applied
-        int q = 0;  // lowest state code over the series
-        int v = 0;  // its value
-        int w = 0;  // highest risk value of the lowest risk code, at most 99
-        bool psychTrend = false;
-    };
+  // What GetCoeffs and FillMatrix compute for one entry.
+  struct TRowEval {
+    std::vector<int> L;  // partials after the 100 -> 99 replacement
+    int c = 0;           // total coefficient, truncated
+    bool trend = false;
+    int b = 0;  // base state code, trend applied
+    int q = 0;  // lowest state code over the series
+    int v = 0;  // its value
+    int w = 0;  // highest risk value of the lowest risk code, at most 99
+    bool psychTrend = false;
+  };
 
-    void BuildKnowledgeTable();
-    void CalculateNosologies();
-    std::vector<const TNosology *> RowEntries(const TIntegerList &nosologies) const;
-    TRowEval Evaluate(const TNosology &entry) const;
-    bool SexApplies(const TNosology &entry) const { return entry.sex == FSex || entry.sex == 2; }
+  void BuildKnowledgeTable();
+  void CalculateNosologies();
+  std::vector<const TNosology *> RowEntries(const TIntegerList &nosologies) const;
+  TRowEval Evaluate(const TNosology &entry) const;
+  bool SexApplies(const TNosology &entry) const { return entry.sex == FSex || entry.sex == 2; }
 
-    int FSex;
-    int FAge;
-    TMeasExpArray FMeases;
-    TExpMode FMode;
-    std::array<std::unique_ptr<TNosology>, SlotCount> FNosologies;
-    IDeviceFunction *FDevice;
-    bool FAdditionalAsked = false;
-    bool FAdditionalOk = false;
-    uint8_t FResOrgan = 0;
-    uint8_t FResNos = 0;
-    int FDeviceExchanges = 0;
+  int FSex;
+  int FAge;
+  TMeasExpArray FMeases;
+  TExpMode FMode;
+  std::array<std::unique_ptr<TNosology>, SlotCount> FNosologies;
+  IDeviceFunction *FDevice;
+  bool FAdditionalAsked = false;
+  bool FAdditionalOk = false;
+  uint8_t FResOrgan = 0;
+  uint8_t FResNos = 0;
+  int FDeviceExchanges = 0;
 };

@@ -12,7 +12,7 @@
 #include "engine/measpoint.h"
 
 class TExpMeas {
- public:
+public:
   TMeasPoint point;
   // Where the measurement came from (file name and place in a series), used in error messages.
   std::string source;

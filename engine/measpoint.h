@@ -9,7 +9,7 @@
 #include "engine/spectr.h"
 
 class TMeasPoint {
- public:
+public:
   int valuePhis = 0;  // VeltaNormalize of the last sample; read by the semaphore
   int valueEner = 0;  // always equal to valuePhis
   TSpectr spectr;

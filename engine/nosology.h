@@ -7,57 +7,55 @@
 #include <vector>
 
 // One row of the frequency table view (the engineering window's per-frequency counts).
-struct TNoslFreqRow
-{
-    std::string name;
-    double freq = 0;
-    double prakt = 0;
-    double teor = 0;
-    double praktWeight = 0;
-    double teorWeight = 0;
+struct TNoslFreqRow {
+  std::string name;
+  double freq = 0;
+  double prakt = 0;
+  double teor = 0;
+  double praktWeight = 0;
+  double teorWeight = 0;
 };
 
-class TNosology
-{
+class TNosology {
 public:
-    // Frequency step of the spectrum bins (sampling rate / transform length), in Hz.
-    static constexpr double BinStep = 0.09999206462975098;
-    // Tolerance of the window test, in Hz.
-    static constexpr double WindowTolerance = 0.0001;
-    // Bins scanned beyond each side of the window before the exact test.
-    static constexpr int ScanMargin = 5;
+  // Frequency step of the spectrum bins (sampling rate / transform length), in Hz.
+  static constexpr double BinStep = 0.09999206462975098;
+  // Tolerance of the window test, in Hz.
+  static constexpr double WindowTolerance = 0.0001;
+  // Bins scanned beyond each side of the window before the exact test.
+  static constexpr int ScanMargin = 5;
 
-    TNosology(int id, const std::string &nm, const TFreqs &frqs, int sex, int fromAge, int tillAge,
-              int parentId);
+  TNosology(int id, const std::string &nm, const TFreqs &frqs, int sex, int fromAge, int tillAge,
+            int parentId);
 
-    // Adds one measurement: counts the bins around every frequency whose delta exceeds treshold.
-    // Counting is unweighted whatever withWeghts says; the weights are only accumulated per
-    // frequency for display.
-    void Calculate(const TWeightDeltas &delts, const TWeightBound &wightBound, double freqDelt,
-                   bool withWeghts, double treshold);
+  // Adds one measurement: counts the bins around every frequency whose delta exceeds treshold.
+  // Counting is unweighted whatever withWeghts says; the weights are only accumulated per
+  // frequency for display.
+  void Calculate(const TWeightDeltas &delts, const TWeightBound &wightBound, double freqDelt, bool withWeghts,
+                 double treshold);
 
-    // Partial coefficient of measurement idx (0-based); throws ERangeError("invalid idx").
-    int GetCoeffByIdx(int idx) const;
-    // Number of measurements calculated so far (pieces of partialCoeff).
-    int PartialCount() const;
+  // Partial coefficient of measurement idx (0-based); throws ERangeError("invalid idx").
+  int GetCoeffByIdx(int idx) const;
+  // Number of measurements calculated so far (pieces of partialCoeff).
+  int PartialCount() const;
 
-    // Six-band grade 0..5 of a risk coefficient.
-    static int GetColorByCoeff(double coeff);
-    // Weight of a value under the weight bands.
-    static int WeightOf(double value, const TWeightBound &bound);
+  // Six-band grade 0..5 of a risk coefficient.
+  static int GetColorByCoeff(double coeff);
+  // Weight of a value under the weight bands.
+  static int WeightOf(double value, const TWeightBound &bound);
 
-    // Appends one row per frequency entry.
-    void FillFreqTbl(std::vector<TNoslFreqRow> &ds) const;
+  // Appends one row per frequency entry.
+  void FillFreqTbl(std::vector<TNoslFreqRow> &ds) const;
 
-    int sex;
-    int fromAge;
-    int tillAge;
-    int id;
-    std::string name;
-    int practFreqCoeff = 0;
-    int teorFreqCoeff = 0;
-    TFreqs freqs;
-    std::string partialCoeff;
-    double coeff = 0;
-    int parentId;
+  int sex;
+  int fromAge;
+  int tillAge;
+  int id;
+  std::string name;
+  int practFreqCoeff = 0;
+  int teorFreqCoeff = 0;
+  TFreqs freqs;
+  std::string partialCoeff;
+  double coeff = 0;
+  int parentId;
 };

@@ -31,7 +31,8 @@ struct TTransformBuffers {
   std::unique_ptr<fftw_complex, TFftwFree> out;
   TTransformBuffers()
       : in(static_cast<double *>(fftw_malloc(sizeof(double) * TSpectr::kTransformLength))),
-        out(static_cast<fftw_complex *>(fftw_malloc(sizeof(fftw_complex) * (TSpectr::kTransformLength / 2 + 1)))) {
+        out(static_cast<fftw_complex *>(
+            fftw_malloc(sizeof(fftw_complex) * (TSpectr::kTransformLength / 2 + 1)))) {
     if (!in || !out) throw std::bad_alloc();
   }
 };
@@ -55,7 +56,6 @@ TTransformBuffers &Buffers() {
   return buffers;
 }
 
-
 }  // namespace
 
 TSpectr::TSpectr() : numPointsInSpectr(GetSpectrLength()), delta(kDelta) {}
@@ -66,8 +66,8 @@ void TSpectr::PrepareTransform() { Plan(); }
 
 void TSpectr::LoadData(const uint16_t *samples, size_t count) {
   if (count != static_cast<size_t>(kTransformLength))
-    throw ERangeError("Измерение должно содержать " + std::to_string(kTransformLength) + " отсчётов, получено " +
-                      std::to_string(count));
+    throw ERangeError("Измерение должно содержать " + std::to_string(kTransformLength) +
+                      " отсчётов, получено " + std::to_string(count));
   if (chart) {
     chart->visible = true;
     chart->points.clear();

@@ -13,15 +13,15 @@
 // (frequency (i + 1) * delta) divided by 65536, while its label freqSpectr[i] is i * delta:
 // the whole analysis (delta indexes, knowledge-table frequencies, grids) uses this pairing.
 class TSpectr {
- public:
+public:
   static constexpr int kTransformLength = kSamplesPerMeasurement;
   static constexpr double kDelta = 0.09999206462975098;  // kSamplingRate / 65536, Hz
 
-  int numPointsInSpectr;            // 1001
-  double delta;                     // frequency step, Hz
-  TChartView *chart = nullptr;      // optional, not owned: the signal is drawn here while loading
-  std::vector<double> dataSpectr;   // amplitudes; empty until LoadData
-  std::vector<double> freqSpectr;   // labels i * delta; empty until LoadData
+  int numPointsInSpectr;           // 1001
+  double delta;                    // frequency step, Hz
+  TChartView *chart = nullptr;     // optional, not owned: the signal is drawn here while loading
+  std::vector<double> dataSpectr;  // amplitudes; empty until LoadData
+  std::vector<double> freqSpectr;  // labels i * delta; empty until LoadData
 
   TSpectr();
 

@@ -21,7 +21,8 @@ namespace DataSets {
 
 namespace {
 const QString kPatientColumns = QStringLiteral(
-    "select p.*, cast(coalesce((select sum(NUM) from MEASURES where ID_PATIENT=p.ID_PATIENT), 0) as INTGR) CNT, "
+    "select p.*, cast(coalesce((select sum(NUM) from MEASURES where ID_PATIENT=p.ID_PATIENT), 0) as INTGR) "
+    "CNT, "
     "cast(coalesce((select sum(NUM) from (select first 5 NUM from MEASURES where ID_PATIENT=p.ID_PATIENT and "
     "DT_CREATE>=current_timestamp-2 order by DT_CREATE desc)), 0) as INTGR) LAST_CNT from PATIENTS p ");
 }  // namespace
@@ -29,21 +30,25 @@ const QString kPatientColumns = QStringLiteral(
 const TDataSetSql qPatient = {
     kPatientColumns + QStringLiteral("where p.ID_PATIENT>0 /*order by lower(p.PATIENT_NAME), p.BIRTH_DAY*/"),
     kPatientColumns + QStringLiteral("where p.ID_PATIENT=:ID_PATIENT"),
-    QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL, PASS) "
-                   "values (:ID_PATIENT, :PATIENT_NAME, :BIRTH_DAY, :SEX, :LAST_MEAS, :RECEIVER_EMAIL, :PASS)"),
-    QStringLiteral("update PATIENTS set PATIENT_NAME = :PATIENT_NAME, BIRTH_DAY = :BIRTH_DAY, SEX = :SEX, "
-                   "LAST_MEAS = :LAST_MEAS, RECEIVER_EMAIL = :RECEIVER_EMAIL, PASS = :PASS where ID_PATIENT = "
-                   ":ID_PATIENT"),
+    QStringLiteral(
+        "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL, PASS) "
+        "values (:ID_PATIENT, :PATIENT_NAME, :BIRTH_DAY, :SEX, :LAST_MEAS, :RECEIVER_EMAIL, :PASS)"),
+    QStringLiteral(
+        "update PATIENTS set PATIENT_NAME = :PATIENT_NAME, BIRTH_DAY = :BIRTH_DAY, SEX = :SEX, "
+        "LAST_MEAS = :LAST_MEAS, RECEIVER_EMAIL = :RECEIVER_EMAIL, PASS = :PASS where ID_PATIENT = "
+        ":ID_PATIENT"),
     QStringLiteral("delete from PATIENTS where ID_PATIENT=:ID_PATIENT"),
     QStringLiteral("ID_PATIENT"),
     QStringLiteral("GEN_PATIENTS_ID")};
 
 const TDataSetSql qMeasurs = {
-    QStringLiteral("select 0 IS_CHECKED, ID_MEASURE ID_MEASURING, DT_CREATE, COMMENT, iif(substring(COMMENT from 1 "
-                   "for 1)<>ascii_char(0) and char_length(COMMENT)>0, 1, 0) HAS_COMMENT from MEASURES where "
-                   "ID_PATIENT=:ID_PATIENT order by DT_CREATE desc"),
-    QStringLiteral("select ID_MEASURE ID_MEASURING, DT_CREATE, COMMENT, iif(COMMENT<>'', 1, 0) HAS_COMMENT from "
-                   "MEASURES where ID_MEASURE=:ID_MEASURING"),
+    QStringLiteral(
+        "select 0 IS_CHECKED, ID_MEASURE ID_MEASURING, DT_CREATE, COMMENT, iif(substring(COMMENT from 1 "
+        "for 1)<>ascii_char(0) and char_length(COMMENT)>0, 1, 0) HAS_COMMENT from MEASURES where "
+        "ID_PATIENT=:ID_PATIENT order by DT_CREATE desc"),
+    QStringLiteral(
+        "select ID_MEASURE ID_MEASURING, DT_CREATE, COMMENT, iif(COMMENT<>'', 1, 0) HAS_COMMENT from "
+        "MEASURES where ID_MEASURE=:ID_MEASURING"),
     QString(),
     QStringLiteral("update MEASURES set COMMENT=:COMMENT where ID_MEASURE=:ID_MEASURING"),
     QStringLiteral("delete from MEASURES where ID_MEASURE=:ID_MEASURING"),
@@ -51,20 +56,32 @@ const TDataSetSql qMeasurs = {
     QString()};
 
 const TDataSetSql qSUser = {
-    QStringLiteral("execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
-                   "INTGR, KOEF2 INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select "
-                   "NAME_NOSOLOGY from CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select "
-                   "RES_Y_'||:i||', RES_X_'||:i||' from MEASURES where ID_MEASURE='||:ID; execute statement Q into "
-                   ":KOEF1, :KOEF2; i=:i+1; if (:KOEF1>=0) then suspend; End end"),
-    QString(), QString(), QString(), QString(), QString(), QString()};
+    QStringLiteral(
+        "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
+        "INTGR, KOEF2 INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select "
+        "NAME_NOSOLOGY from CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select "
+        "RES_Y_'||:i||', RES_X_'||:i||' from MEASURES where ID_MEASURE='||:ID; execute statement Q into "
+        ":KOEF1, :KOEF2; i=:i+1; if (:KOEF1>=0) then suspend; End end"),
+    QString(),
+    QString(),
+    QString(),
+    QString(),
+    QString(),
+    QString()};
 
 const TDataSetSql qSRUser = {
-    QStringLiteral("execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
-                   "INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select NAME_NOSOLOGY from "
-                   "CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select RES_Y_'||:i||' from MEASURES "
-                   "where ID_MEASURE='||:ID; execute statement Q into :KOEF1; i=:i+1; if (:KOEF1>=0) then suspend; "
-                   "End end"),
-    QString(), QString(), QString(), QString(), QString(), QString()};
+    QStringLiteral(
+        "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
+        "INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select NAME_NOSOLOGY from "
+        "CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select RES_Y_'||:i||' from MEASURES "
+        "where ID_MEASURE='||:ID; execute statement Q into :KOEF1; i=:i+1; if (:KOEF1>=0) then suspend; "
+        "End end"),
+    QString(),
+    QString(),
+    QString(),
+    QString(),
+    QString(),
+    QString()};
 
 const TDataSetSql qMainMeas = {
     QStringLiteral("select ID_MEASURING, DT_CREATE, cast(IIF(STEP=0, 'brt3', 'brt2') as VARCHAR(5)) BRT from "
@@ -111,15 +128,16 @@ bool TfdmMain::Start(const TDbSettings &settings) {
   if (!connected) {
     const QString message = FDB->LastError();
     AddToLog(QStringLiteral("Ошибка базы: ") + message, rtError);
-    ShowErrorMsg(kConnectFailed + QDir::toNativeSeparators(settings.DatabasePath()) + QStringLiteral(".\r\n") +
-                 FDB->ResultText() + QStringLiteral("\r\n") + message);
+    ShowErrorMsg(kConnectFailed + QDir::toNativeSeparators(settings.DatabasePath()) +
+                 QStringLiteral(".\r\n") + FDB->ResultText() + QStringLiteral("\r\n") + message);
   }
   // 4. A pending upgrade script runs once and is deleted; without a connection it waits for the
   // next start instead of being lost.
   const QString script = QDir(DataDir()).filePath(QStringLiteral("Script.sql"));
   if (connected && QFile::exists(script)) {
     const QString error = FDB->UpgradeDBFromScript(script, true);
-    if (!error.isEmpty()) AddToLog(QStringLiteral("Скрипт обновления базы выполнен с ошибкой: ") + error, rtError);
+    if (!error.isEmpty())
+      AddToLog(QStringLiteral("Скрипт обновления базы выполнен с ошибкой: ") + error, rtError);
     if (!QFile::remove(script)) QFile::remove(script);
   }
   // 5. Display formats of the datasets' date columns.
@@ -143,7 +161,8 @@ bool TfdmMain::Start(const TDbSettings &settings) {
 bool TfdmMain::Start() {
   TDbSettings settings;
   if (!settings.Load(TDbSettings::DefaultFile()))
-    AddToLog(QStringLiteral("Не удалось прочитать файл настроек базы: ") + TDbSettings::DefaultFile(), rtError);
+    AddToLog(QStringLiteral("Не удалось прочитать файл настроек базы: ") + TDbSettings::DefaultFile(),
+             rtError);
   return Start(settings);
 }
 
@@ -159,7 +178,8 @@ TDbRows TfdmMain::Post(const QString &sql, const QVariantMap &params) {
 
 qint64 TfdmMain::NextKey(const QString &generator) {
   static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-  if (!name.match(generator).hasMatch()) throw TDbError(QStringLiteral("Неверное имя генератора: ") + generator);
+  if (!name.match(generator).hasMatch())
+    throw TDbError(QStringLiteral("Неверное имя генератора: ") + generator);
   const TDbRows rows =
       Post(QStringLiteral("select gen_id(%1, 1) ID from RDB$DATABASE").arg(generator), QVariantMap());
   return rows.Value(0, QStringLiteral("ID")).toLongLong();
@@ -183,10 +203,12 @@ void TfdmMain::CreateQueryTend(const TIntegerList &Ids) { CreateQueryTend(ToIds(
 void TfdmMain::CreateQueryMulty(const std::vector<int64_t> &Ids) {
   if (Ids.empty()) throw TDbError(kNoResults);
   const QString firstTemplate = QStringLiteral(
-      " Q='select RES_Y_'||:i||' from MEASURES where ID_MEASURE=%ID% order by DT_CREATE';  execute statement Q "
+      " Q='select RES_Y_'||:i||' from MEASURES where ID_MEASURE=%ID% order by DT_CREATE';  execute statement "
+      "Q "
       "into :%KOEF%; ");
   const QString secondTemplate = QStringLiteral(
-      " Q='select RES_X_'||:i||' from MEASURES where ID_MEASURE=%ID% order by DT_CREATE';  execute statement Q "
+      " Q='select RES_X_'||:i||' from MEASURES where ID_MEASURE=%ID% order by DT_CREATE';  execute statement "
+      "Q "
       "into :%KOEF%; ");
   const QString firstCheck = QStringLiteral(" if (:KOEF_1>=0) then begin ");
   QStringList outs;
@@ -196,7 +218,8 @@ void TfdmMain::CreateQueryMulty(const std::vector<int64_t> &Ids) {
     outs << koef + QStringLiteral(" INTGR");
     const QString id = QString::number(Ids[k - 1]);
     first += QString(firstTemplate).replace(QLatin1String("%ID%"), id).replace(QLatin1String("%KOEF%"), koef);
-    second += QString(secondTemplate).replace(QLatin1String("%ID%"), id).replace(QLatin1String("%KOEF%"), koef);
+    second +=
+        QString(secondTemplate).replace(QLatin1String("%ID%"), id).replace(QLatin1String("%KOEF%"), koef);
     if (k == 1) {
       first += firstCheck;
       second += firstCheck;
@@ -205,11 +228,13 @@ void TfdmMain::CreateQueryMulty(const std::vector<int64_t> &Ids) {
   const QString out = outs.join(QStringLiteral(", "));
   QString left = QStringLiteral(
       "execute block(I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, %OUT_KOEFS%) as   declare "
-      "variable Q STR_500; begin   While (:i<=:FIN) do   Begin     select NAME_NOSOLOGY from CAT_NOSOLOGIES where "
+      "variable Q STR_500; begin   While (:i<=:FIN) do   Begin     select NAME_NOSOLOGY from CAT_NOSOLOGIES "
+      "where "
       "ID_NOSOLOGY=:i+1       into :NAME_NOSOL; ");
   left.replace(QLatin1String("%OUT_KOEFS%"), out);
   QString right = QStringLiteral(
-      "execute block(I INTGR = :I, FIN INTGR = :FIN) returns(%OUT_KOEFS%) as   declare variable Q STR_500; begin   "
+      "execute block(I INTGR = :I, FIN INTGR = :FIN) returns(%OUT_KOEFS%) as   declare variable Q STR_500; "
+      "begin   "
       "While (:i<=:FIN) do   Begin ");
   right.replace(QLatin1String("%OUT_KOEFS%"), out);
   qMLUserSql = left + first + kQueryEnd;
@@ -223,22 +248,29 @@ void TfdmMain::CreateQueryTend(const std::vector<int64_t> &Ids) {
   for (int64_t id : Ids) idTexts << QString::number(id);
   const QString ids = idTexts.join(QLatin1Char(','));
   const QString tmpl = QStringLiteral(
-      "execute block(I INTGR = :I, FIN INTGR = :FIN) returns(%NAME%KOEF_1 INTGR, KOEF_2 INTGR, KOEF_3 INTGR, KOEF_4 "
+      "execute block(I INTGR = :I, FIN INTGR = :FIN) returns(%NAME%KOEF_1 INTGR, KOEF_2 INTGR, KOEF_3 INTGR, "
+      "KOEF_4 "
       "INTGR, KOEF_5 INTGR) as   declare variable Q STR_500;   declare variable RES INTGR; begin   While "
       "(:i<=:FIN) do   Begin     KOEF_1=0; KOEF_2=0; KOEF_3=0; KOEF_4=0; KOEF_5=0; %NQ%     Q='select "
-      "RES_%KOEF%_'||:i||' from MEASURES where ID_MEASURE in (%IDS%)';     for       execute statement Q into "
+      "RES_%KOEF%_'||:i||' from MEASURES where ID_MEASURE in (%IDS%)';     for       execute statement Q "
+      "into "
       ":RES     do     begin            if (:RES=1) then KOEF_1=:KOEF_1+1;       else if (:RES=2) then "
       "KOEF_2=:KOEF_2+1;       else if (:RES=3) then KOEF_3=:KOEF_3+1;       else if (:RES=4) then "
-      "KOEF_4=:KOEF_4+1;       else if (:RES=5) then KOEF_5=:KOEF_5+1;     end     if (:RES>=0) then     begin  "
-      "     RES=:KOEF_1+:KOEF_2+:KOEF_3+:KOEF_4+:KOEF_5;       if (:RES>0) then       begin         if (1.0 * "
+      "KOEF_4=:KOEF_4+1;       else if (:RES=5) then KOEF_5=:KOEF_5+1;     end     if (:RES>=0) then     "
+      "begin  "
+      "     RES=:KOEF_1+:KOEF_2+:KOEF_3+:KOEF_4+:KOEF_5;       if (:RES>0) then       begin         if (1.0 "
+      "* "
       ":KOEF_1 / :RES >= 0.6) then KOEF_1=-:KOEF_1;         if (1.0 * :KOEF_2 / :RES >= 0.6) then "
-      "KOEF_2=-:KOEF_2;         if (1.0 * :KOEF_3 / :RES >= 0.6) then KOEF_3=-:KOEF_3;         if (1.0 * :KOEF_4 "
-      "/ :RES >= 0.6) then KOEF_4=-:KOEF_4;         if (1.0 * :KOEF_5 / :RES >= 0.6) then KOEF_5=-:KOEF_5;       "
+      "KOEF_2=-:KOEF_2;         if (1.0 * :KOEF_3 / :RES >= 0.6) then KOEF_3=-:KOEF_3;         if (1.0 * "
+      ":KOEF_4 "
+      "/ :RES >= 0.6) then KOEF_4=-:KOEF_4;         if (1.0 * :KOEF_5 / :RES >= 0.6) then KOEF_5=-:KOEF_5;   "
+      "    "
       "end       suspend;     end     i=:i+1;   End end");
   QString left = tmpl;
   left.replace(QLatin1String("%NAME%"), QStringLiteral("NAME_NOSOL STR_100, "))
       .replace(QLatin1String("%NQ%"),
-               QStringLiteral(" select NAME_NOSOLOGY from CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; "))
+               QStringLiteral(
+                   " select NAME_NOSOLOGY from CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; "))
       .replace(QLatin1String("%KOEF%"), QStringLiteral("Y"))
       .replace(QLatin1String("%IDS%"), ids);
   QString right = tmpl;

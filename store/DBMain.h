@@ -27,21 +27,21 @@ struct TDataSetSql {
 
 // The datasets of the data module with their fixed SQL.
 namespace DataSets {
-extern const TDataSetSql qPatient;     // user list with CNT and LAST_CNT
-extern const TDataSetSql qMeasurs;     // a user's results, newest first (parameter ID_PATIENT)
-extern const TDataSetSql qSUser;       // organ grades of one result (ID, I, FIN); also qSUserPrint
-extern const TDataSetSql qSRUser;      // psycho-emotional grades of one result; also qSRUserPrint
-extern const TDataSetSql qMainMeas;    // a user's raw records (ID_PATIENT)
-extern const TDataSetSql qComments;    // stock comments
+extern const TDataSetSql qPatient;   // user list with CNT and LAST_CNT
+extern const TDataSetSql qMeasurs;   // a user's results, newest first (parameter ID_PATIENT)
+extern const TDataSetSql qSUser;     // organ grades of one result (ID, I, FIN); also qSUserPrint
+extern const TDataSetSql qSRUser;    // psycho-emotional grades of one result; also qSRUserPrint
+extern const TDataSetSql qMainMeas;  // a user's raw records (ID_PATIENT)
+extern const TDataSetSql qComments;  // stock comments
 }  // namespace DataSets
 
 class TfdmMain {
 public:
   // Texts of the start-up reports.
-  static const QString kConnectFailed;   // "Не удалось подключиться к базе данных "
-  static const QString kNotWritable;     // "База данных недоступна для записи: "
-  static const QString kNoResults;       // "Не выбрано ни одного результата."
-  static const QString kWriteCheckSql;   // "update PATIENTS set SEX=0 where ID_PATIENT=0"
+  static const QString kConnectFailed;  // "Не удалось подключиться к базе данных "
+  static const QString kNotWritable;    // "База данных недоступна для записи: "
+  static const QString kNoResults;      // "Не выбрано ни одного результата."
+  static const QString kWriteCheckSql;  // "update PATIENTS set SEX=0 where ID_PATIENT=0"
 
   TfdmMain();
   ~TfdmMain();
@@ -57,7 +57,7 @@ public:
   bool Start();
   bool Terminated() const { return FTerminated; }
 
-  TTavDataBase *DB() const { return FDB.get(); }   // the program-wide SQL wrapper
+  TTavDataBase *DB() const { return FDB.get(); }  // the program-wide SQL wrapper
   TFbConnection &Connection() { return FConnection; }
 
   // Reads a dataset's select (or refresh) with named parameters in the read transaction.
@@ -80,9 +80,9 @@ public:
   void CreateQueryTend(const std::vector<int64_t> &Ids);
 
   // Display formats of the datasets' date columns, set at start-up.
-  QString PatientBirthDayFormat;    // qPatient.BIRTH_DAY: date
-  QString MeasursDtCreateFormat;    // qMeasurs.DT_CREATE: date, blank, short time
-  QString MainMeasDtCreateFormat;   // qMainMeas.DT_CREATE: date, blank, long time
+  QString PatientBirthDayFormat;   // qPatient.BIRTH_DAY: date
+  QString MeasursDtCreateFormat;   // qMeasurs.DT_CREATE: date, blank, short time
+  QString MainMeasDtCreateFormat;  // qMainMeas.DT_CREATE: date, blank, long time
 
 private:
   TFbConnection FConnection;

@@ -33,7 +33,8 @@ const QString HeaderUnreadable = QStringLiteral("Не удалось получ�
 const QString HeaderInvalid = QStringLiteral(
     "Указаны неверные данные о пользователе!\r\nПроверьте правильность установки даты на вашем компьютере.");
 const QString UserExists = QStringLiteral(
-    "Пользователь с указанными данными уже существует.\r\n\r\nДобавить загружаемые данные к нему или создать нового?");
+    "Пользователь с указанными данными уже существует.\r\n\r\nДобавить загружаемые данные к нему или создать "
+    "нового?");
 const QString UserNotFound =
     QStringLiteral("Пользователь с указанными данными не найден.\r\n\r\nСоздать нового пользователя?");
 const QString CreateUserFailed = QStringLiteral("Не удалось создать нового пользователя!");
@@ -58,7 +59,8 @@ const QString kFindUserSql = QStringLiteral(
     "BIRTH_DAY=:BIRTH_DAY and SEX=:SEX");
 const QString kInsertUserSql = QStringLiteral(
     "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL) "
-    "values (:ID_PATIENT, :PATIENT_NAME, :BIRTH_DAY, :SEX, :LAST_MEAS, :RECEIVER_EMAIL) returning ID_PATIENT");
+    "values (:ID_PATIENT, :PATIENT_NAME, :BIRTH_DAY, :SEX, :LAST_MEAS, :RECEIVER_EMAIL) returning "
+    "ID_PATIENT");
 const QString kExportSql = QStringLiteral(
     "select * from MEASURES where ID_PATIENT=:ID_PATIENT and DT_CREATE between :DT_BEGIN and :DT_END");
 
@@ -79,7 +81,7 @@ TSxpDateTime ToSxp(const QDateTime &t) {
   if (!t.isValid()) return {};
   const QDate d = t.date();
   const QTime tm = t.time();
-  return {uint16_t(d.year()), uint8_t(d.month()), uint8_t(d.day()),
+  return {uint16_t(d.year()), uint8_t(d.month()),   uint8_t(d.day()),
           uint8_t(tm.hour()), uint8_t(tm.minute()), uint8_t(tm.second())};
 }
 
@@ -97,7 +99,9 @@ QString Characters(const QString &text, int first, int count) {
   return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData() + first), n);
 }
 
-std::string Bytes(const QByteArray &b, int max) { return std::string(b.constData(), size_t(std::min<int>(b.size(), max))); }
+std::string Bytes(const QByteArray &b, int max) {
+  return std::string(b.constData(), size_t(std::min<int>(b.size(), max)));
+}
 
 QString FullName(const TSxpHeader &h) {
   QString name;
@@ -179,9 +183,10 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
   QDir().mkpath(folder);
 
   if (QFileInfo::exists(file)) {
-    const QString question = FileExists1 + QLatin1Char('"') + QDir::toNativeSeparators(file) +
-                             QLatin1Char('"') + FileExists2;
-    if (TavMessageDlg(DlgTitles::Question, question, mtConfirmation, mbYes | mbNo, DlgCaptions::YesNo) != mrYes)
+    const QString question =
+        FileExists1 + QLatin1Char('"') + QDir::toNativeSeparators(file) + QLatin1Char('"') + FileExists2;
+    if (TavMessageDlg(DlgTitles::Question, question, mtConfirmation, mbYes | mbNo, DlgCaptions::YesNo) !=
+        mrYes)
       return TExchangeOutcome::Cancelled;
     QFile old(file);
     if (!old.remove()) {
@@ -249,18 +254,20 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
       if (QChar::isHighSurrogate(r.comment.back())) r.comment.back() = u'\0';
     }
     const std::vector<uint8_t> bytes = Sxp::EncodeRecord(r);
-    if (writeBlock(out, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+    if (writeBlock(out, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) !=
+        qint64(bytes.size()))
       return writeFailed(WriteError2);
   }
   FDb.QueryResClose();
   out.close();
   FExportedFile = file;
 
-  const QString count = QString::fromStdString(
-      PluralWord(rowCount, " тестирования", " тестирований", " тестирований", true));
-  TavMessageDlg(DlgTitles::Information,
-                ExportDone1 + count + QStringLiteral(".\r\n") + ExportDone2 + QDir::toNativeSeparators(folder),
-                mtInformation, mbOK, DlgCaptions::OK);
+  const QString count =
+      QString::fromStdString(PluralWord(rowCount, " тестирования", " тестирований", " тестирований", true));
+  TavMessageDlg(
+      DlgTitles::Information,
+      ExportDone1 + count + QStringLiteral(".\r\n") + ExportDone2 + QDir::toNativeSeparators(folder),
+      mtInformation, mbOK, DlgCaptions::OK);
   return TExchangeOutcome::Done;
 }
 
@@ -270,14 +277,17 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
 
 qint64 TDataExchange::findUser(const QString &name, const QDate &birthDay, int sex) {
   FDb.NoLogsThisQuery();
-  return FDb.ExecSQL(kFindUserSql, {name, birthDay, sex}, QStringLiteral("ID_PATIENT"), ertInt64).toLongLong();
+  return FDb.ExecSQL(kFindUserSql, {name, birthDay, sex}, QStringLiteral("ID_PATIENT"), ertInt64)
+      .toLongLong();
 }
 
 bool TDataExchange::FindUserOfFile(const QString &fileName, qint64 &idPatient, QString *fullName) {
   QFile in(fileName);
   if (!in.open(QIODevice::ReadOnly)) return false;
   TSxpReader reader(
-      [&](uint8_t *buf, size_t n) { return size_t(std::max<qint64>(0, in.read(reinterpret_cast<char *>(buf), qint64(n)))); },
+      [&](uint8_t *buf, size_t n) {
+        return size_t(std::max<qint64>(0, in.read(reinterpret_cast<char *>(buf), qint64(n))));
+      },
       uint64_t(in.size()), ToSxp(QDate::currentDate()));
   TSxpHeader h;
   if (reader.ReadHeader(h) != TSxpStatus::Ok) return false;
@@ -318,8 +328,7 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
   switch (reader.ReadHeader(header)) {
     case TSxpStatus::Ok: break;
     case TSxpStatus::VersionUnreadable: return failClosed(VersionUnreadable + readCode());
-    case TSxpStatus::VersionRefused:
-      return failClosed(HeaderUnreadable + Code(kBadVersionCode));
+    case TSxpStatus::VersionRefused: return failClosed(HeaderUnreadable + Code(kBadVersionCode));
     case TSxpStatus::HeaderUnreadable: return failClosed(HeaderUnreadable + readCode());
     default: return failClosed(HeaderInvalid);
   }
@@ -337,8 +346,10 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
     const uint8_t answer =
         TavMessageDlg(DlgTitles::Question, question + UserExists, mtConfirmation, mbYes | mbNo | mbCancel,
                       {AddButton, NewButton, QStringLiteral("&Отмена")});
-    if (answer == mrYes) target = found;
-    else if (answer != mrNo) return in.close(), TExchangeOutcome::Cancelled;
+    if (answer == mrYes)
+      target = found;
+    else if (answer != mrNo)
+      return in.close(), TExchangeOutcome::Cancelled;
   } else if (TavMessageDlg(DlgTitles::Question, question + UserNotFound, mtConfirmation, mbYes | mbNo,
                            DlgCaptions::YesNo) != mrYes) {
     in.close();
@@ -348,10 +359,11 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
   if (target == 0) {
     const QString email = FromCp1251(QByteArray(header.email.data(), int(header.email.size())));
     FDb.NoLogsThisQuery();
-    target = FDb.ExecSQL(kInsertUserSql,
-                         {0, name, birthDay, int(header.sex), QDateTime(QDate(2000, 1, 1), QTime(0, 0)), email},
-                         QStringLiteral("ID_PATIENT"), ertInt64)
-                 .toLongLong();
+    target =
+        FDb.ExecSQL(kInsertUserSql,
+                    {0, name, birthDay, int(header.sex), QDateTime(QDate(2000, 1, 1), QTime(0, 0)), email},
+                    QStringLiteral("ID_PATIENT"), ertInt64)
+            .toLongLong();
     if (target <= 0) return failClosed(CreateUserFailed);
   }
   FImportedInto = target;

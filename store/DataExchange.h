@@ -24,24 +24,24 @@ enum class TExchangeOutcome { Done, NothingToExport, Cancelled, Failed };
 
 // The fixed texts of the exchange's messages.
 namespace ExchangeTexts {
-extern const QString FileExists1, FileExists2;   // "Файл с именем " "..." " уже существует. ..."
-extern const QString DeleteFailed;               // + error code
-extern const QString CreateFailed;               // + error code
+extern const QString FileExists1, FileExists2;  // "Файл с именем " "..." " уже существует. ..."
+extern const QString DeleteFailed;              // + error code
+extern const QString CreateFailed;              // + error code
 extern const QString NoResultsData;
 extern const QString NoResultsInPeriod;
 extern const QString WriteError0, WriteError1, WriteError2;
-extern const QString ExportDone1, ExportDone2;   // + count and word, + folder
-extern const QString OpenFailed;                 // + error code
-extern const QString VersionUnreadable;          // + error code
-extern const QString HeaderUnreadable;           // + error code
+extern const QString ExportDone1, ExportDone2;  // + count and word, + folder
+extern const QString OpenFailed;                // + error code
+extern const QString VersionUnreadable;         // + error code
+extern const QString HeaderUnreadable;          // + error code
 extern const QString HeaderInvalid;
-extern const QString UserExists, UserNotFound;   // endings of the import's question
+extern const QString UserExists, UserNotFound;  // endings of the import's question
 extern const QString CreateUserFailed;
-extern const QString RecordUnreadable;           // + error code
+extern const QString RecordUnreadable;  // + error code
 extern const QString RecordInvalid;
 extern const QString StoreFailed;
 extern const QString ImportDone;
-extern const QString AddButton, NewButton;       // "Добавить", "Новый"
+extern const QString AddButton, NewButton;  // "Добавить", "Новый"
 }  // namespace ExchangeTexts
 
 class TDataExchange {

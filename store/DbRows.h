@@ -6,9 +6,9 @@
 #include <QVector>
 
 struct TDbColumn {
-  QString name;        // the column's alias as the statement names it (upper case unless quoted)
+  QString name;  // the column's alias as the statement names it (upper case unless quoted)
   bool isBlob = false;
-  bool isText = false; // a character column or a text blob
+  bool isText = false;  // a character column or a text blob
 };
 
 struct TDbRows {

@@ -67,7 +67,10 @@ int SkipNonCode(const QString &s, int i) {
     int j = i + 1;
     while (j < n) {
       if (s[j] == c) {
-        if (j + 1 < n && s[j + 1] == c) { j += 2; continue; }
+        if (j + 1 < n && s[j + 1] == c) {
+          j += 2;
+          continue;
+        }
         return j + 1;
       }
       ++j;
@@ -89,10 +92,16 @@ int SkipNonCode(const QString &s, int i) {
 int SkipBlanksAndComments(const QString &s, int i) {
   const int n = s.size();
   while (i < n) {
-    if (s[i].isSpace()) { ++i; continue; }
+    if (s[i].isSpace()) {
+      ++i;
+      continue;
+    }
     if (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('/')) {
       const int j = SkipNonCode(s, i);
-      if (j != i) { i = j; continue; }
+      if (j != i) {
+        i = j;
+        continue;
+      }
     }
     break;
   }
@@ -130,9 +139,14 @@ std::pair<int, int> ExecuteBlockParams(const QString &s) {
   int depth = 0;
   for (int j = i; j < s.size();) {
     const int k = SkipNonCode(s, j);
-    if (k != j) { j = k; continue; }
-    if (s[j] == QLatin1Char('(')) ++depth;
-    else if (s[j] == QLatin1Char(')') && --depth == 0) return {i, j + 1};
+    if (k != j) {
+      j = k;
+      continue;
+    }
+    if (s[j] == QLatin1Char('('))
+      ++depth;
+    else if (s[j] == QLatin1Char(')') && --depth == 0)
+      return {i, j + 1};
     ++j;
   }
   return {i, static_cast<int>(s.size())};
@@ -158,19 +172,29 @@ TParsedSql ParseSqlParams(const QString &sql) {
   int from = 0, to = sql.size();
   const auto block = ExecuteBlockParams(sql);
   const bool isBlock = block.first >= 0;
-  if (isBlock) { from = block.first; to = block.second; }
+  if (isBlock) {
+    from = block.first;
+    to = block.second;
+  }
   QString text;
   text.reserve(sql.size());
   text += sql.left(from);
   int i = from;
   while (i < to) {
     const int j = SkipNonCode(sql, i);
-    if (j != i) { text += sql.mid(i, j - i); i = j; continue; }
+    if (j != i) {
+      text += sql.mid(i, j - i);
+      i = j;
+      continue;
+    }
     if (sql[i] == QLatin1Char(':') && i + 1 < to && IsIdentStart(sql[i + 1])) {
       int k = i + 1;
       const QString name = ReadWord(sql, k);
       int index = out.names.indexOf(name);
-      if (index < 0) { out.names << name; index = out.names.size() - 1; }
+      if (index < 0) {
+        out.names << name;
+        index = out.names.size() - 1;
+      }
       out.occurrences << index;
       text += QLatin1Char('?');
       i = k;
@@ -208,7 +232,11 @@ QStringList SplitSqlScript(const QString &script) {
   };
   while (i < n) {
     const int j = SkipNonCode(script, i);
-    if (j != i) { current += script.mid(i, j - i); i = j; continue; }
+    if (j != i) {
+      current += script.mid(i, j - i);
+      i = j;
+      continue;
+    }
     if (script.mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0) {
       i += term.size();
       finish();
@@ -227,7 +255,9 @@ TFbConnection::TFbConnection() = default;
 
 TFbConnection::~TFbConnection() {
   if (Connected()) {
-    try { Close(); } catch (...) {}
+    try {
+      Close();
+    } catch (...) {}
   }
 }
 
@@ -257,8 +287,10 @@ void TFbConnection::Attach(bool create) {
       IProvider *provider = Master()->getDispatcher();
       const QByteArray path = FPath.toUtf8();
       try {
-        att = create ? provider->createDatabase(st, path.constData(), dpb->getBufferLength(st), dpb->getBuffer(st))
-                     : provider->attachDatabase(st, path.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+        att = create ? provider->createDatabase(st, path.constData(), dpb->getBufferLength(st),
+                                                dpb->getBuffer(st))
+                     : provider->attachDatabase(st, path.constData(), dpb->getBufferLength(st),
+                                                dpb->getBuffer(st));
       } catch (...) {
         provider->release();
         throw;
@@ -355,21 +387,33 @@ void TFbConnection::Close() {
 }
 
 void TFbConnection::ForceClose() noexcept {
-  if (FWrite) { FWrite->release(); FWrite = nullptr; }
-  if (FRead) { FRead->release(); FRead = nullptr; }
-  if (FAttachment) { FAttachment->release(); FAttachment = nullptr; }
+  if (FWrite) {
+    FWrite->release();
+    FWrite = nullptr;
+  }
+  if (FRead) {
+    FRead->release();
+    FRead = nullptr;
+  }
+  if (FAttachment) {
+    FAttachment->release();
+    FAttachment = nullptr;
+  }
 }
 
 std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString &sql, TTrKind kind, bool namedParams) {
   std::unique_ptr<TFbStatement> statement(new TFbStatement(this, kind));
-  if (namedParams) statement->FParsed = ParseSqlParams(sql);
-  else statement->FParsed.sql = sql;
+  if (namedParams)
+    statement->FParsed = ParseSqlParams(sql);
+  else
+    statement->FParsed.sql = sql;
   statement->FValues.resize(statement->FParsed.names.size());
   ITransaction *tra = Transaction(kind);
   const QByteArray text = statement->FParsed.sql.toUtf8();
   Guard([&](ThrowStatusWrapper *st) {
-    statement->FStatement = FAttachment->prepare(st, tra, static_cast<unsigned>(text.size()), text.constData(),
-                                                 SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    statement->FStatement =
+        FAttachment->prepare(st, tra, static_cast<unsigned>(text.size()), text.constData(), SQL_DIALECT_V6,
+                             IStatement::PREPARE_PREFETCH_METADATA);
     statement->FType = statement->FStatement->getType(st);
   });
   return statement;
@@ -382,7 +426,10 @@ TDbRows TFbConnection::Query(const QString &sql, const QVariantMap &params, TTrK
       const QString &name = statement->Parsed().names[k];
       QVariant value;
       for (auto it = params.cbegin(); it != params.cend(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) { value = it.value(); break; }
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+          value = it.value();
+          break;
+        }
       statement->Bind(k, value);
     }
     TDbRows rows = statement->Execute();
@@ -401,7 +448,10 @@ void TFbConnection::ExecuteScript(const QString &script) {
     for (const QString &statement : statements) {
       const QStringList head = HeadWords(statement, 2);
       const QString first = head.value(0), second = head.value(1);
-      if (first == QLatin1String("COMMIT")) { Commit(TTrKind::Write); continue; }
+      if (first == QLatin1String("COMMIT")) {
+        Commit(TTrKind::Write);
+        continue;
+      }
       if (first == QLatin1String("ROLLBACK") && second != QLatin1String("TO")) {
         Rollback(TTrKind::Write);
         continue;
@@ -489,8 +539,8 @@ TDbRows TFbStatement::Execute(int maxRows) {
         isNull[i] = value.isNull();
         if (type == SQL_BLOB) {
           isBlob[i] = true;
-          texts[i] = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                              : ValueText(value).toUtf8();
+          texts[i] =
+              value.typeId() == QMetaType::QByteArray ? value.toByteArray() : ValueText(value).toUtf8();
           builder->setType(st, i, SQL_BLOB | 1);
           continue;
         }
@@ -572,32 +622,57 @@ TDbRows TFbStatement::Execute(int maxRows) {
             row << QString::fromUtf8(reinterpret_cast<const char *>(data + sizeof len), len);
             break;
           }
-          case SQL_SHORT: { ISC_SHORT v; std::memcpy(&v, data, sizeof v); row << ScaledInt(v, scale); break; }
+          case SQL_SHORT: {
+            ISC_SHORT v;
+            std::memcpy(&v, data, sizeof v);
+            row << ScaledInt(v, scale);
+            break;
+          }
           case SQL_LONG: {
             ISC_LONG v;
             std::memcpy(&v, data, sizeof v);
             row << (scale >= 0 ? QVariant(int(v)) : ScaledInt(v, scale));
             break;
           }
-          case SQL_INT64: { ISC_INT64 v; std::memcpy(&v, data, sizeof v); row << ScaledInt(v, scale); break; }
-          case SQL_FLOAT: { float v; std::memcpy(&v, data, sizeof v); row << double(v); break; }
+          case SQL_INT64: {
+            ISC_INT64 v;
+            std::memcpy(&v, data, sizeof v);
+            row << ScaledInt(v, scale);
+            break;
+          }
+          case SQL_FLOAT: {
+            float v;
+            std::memcpy(&v, data, sizeof v);
+            row << double(v);
+            break;
+          }
           case SQL_DOUBLE:
-          case SQL_D_FLOAT: { double v; std::memcpy(&v, data, sizeof v); row << v; break; }
+          case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, data, sizeof v);
+            row << v;
+            break;
+          }
           case SQL_BOOLEAN: row << bool(*data != 0); break;
           case SQL_TYPE_DATE: {
-            ISC_DATE v; std::memcpy(&v, data, sizeof v);
-            unsigned y, m, d; util->decodeDate(v, &y, &m, &d);
+            ISC_DATE v;
+            std::memcpy(&v, data, sizeof v);
+            unsigned y, m, d;
+            util->decodeDate(v, &y, &m, &d);
             row << QDate(int(y), int(m), int(d));
             break;
           }
           case SQL_TYPE_TIME: {
-            ISC_TIME v; std::memcpy(&v, data, sizeof v);
-            unsigned h, mi, s, f; util->decodeTime(v, &h, &mi, &s, &f);
+            ISC_TIME v;
+            std::memcpy(&v, data, sizeof v);
+            unsigned h, mi, s, f;
+            util->decodeTime(v, &h, &mi, &s, &f);
             row << QTime(int(h), int(mi), int(s), int(f / 10));
             break;
           }
           case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP v; std::memcpy(&v, data, sizeof v);
+            ISC_TIMESTAMP v;
+            std::memcpy(&v, data, sizeof v);
             unsigned y, m, d, h, mi, s, f;
             util->decodeDate(v.timestamp_date, &y, &m, &d);
             util->decodeTime(v.timestamp_time, &h, &mi, &s, &f);
@@ -605,7 +680,8 @@ TDbRows TFbStatement::Execute(int maxRows) {
             break;
           }
           case SQL_BLOB: {
-            ISC_QUAD id; std::memcpy(&id, data, sizeof id);
+            ISC_QUAD id;
+            std::memcpy(&id, data, sizeof id);
             IBlob *blob = att->openBlob(st, tra, &id, 0, nullptr);
             QByteArray bytes;
             std::vector<char> chunk(65535);
@@ -616,8 +692,10 @@ TDbRows TFbStatement::Execute(int maxRows) {
               bytes.append(chunk.data(), int(got));
             }
             blob->close(st);
-            if (outMeta->getSubType(st, i) == 1) row << QString::fromUtf8(bytes);
-            else row << bytes;
+            if (outMeta->getSubType(st, i) == 1)
+              row << QString::fromUtf8(bytes);
+            else
+              row << bytes;
             break;
           }
           default: row << QVariant(); break;
@@ -628,8 +706,8 @@ TDbRows TFbStatement::Execute(int maxRows) {
 
     try {
       if (FType == isc_info_sql_stmt_select || FType == isc_info_sql_stmt_select_for_upd) {
-        IResultSet *cursor = FStatement->openCursor(st, tra, msgMeta, inCount ? inBuffer.data() : nullptr,
-                                                    outMeta, 0);
+        IResultSet *cursor =
+            FStatement->openCursor(st, tra, msgMeta, inCount ? inBuffer.data() : nullptr, outMeta, 0);
         try {
           while ((maxRows < 0 || rows.rows.size() < maxRows) &&
                  cursor->fetchNext(st, outBuffer.data()) == IStatus::RESULT_OK)

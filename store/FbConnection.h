@@ -19,8 +19,7 @@ class IStatement;
 // A database error: the engine's message text (UTF-8 in, QString out).
 class TDbError : public std::runtime_error {
 public:
-  explicit TDbError(const QString &message)
-      : std::runtime_error(message.toStdString()), FMessage(message) {}
+  explicit TDbError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
   const QString &message() const { return FMessage; }
 
 private:
@@ -32,9 +31,9 @@ private:
 // in the input parameter list after "block", never in the block's body (its ":var" are PSQL
 // variables). A name that occurs twice is one parameter bound at both places.
 struct TParsedSql {
-  QString sql;                 // the text with "?" in place of every recognised ":NAME"
-  QStringList names;           // the distinct parameter names (upper case), in first-appearance order
-  QVector<int> occurrences;    // for each "?" in order, the index of its name in names
+  QString sql;               // the text with "?" in place of every recognised ":NAME"
+  QStringList names;         // the distinct parameter names (upper case), in first-appearance order
+  QVector<int> occurrences;  // for each "?" in order, the index of its name in names
 };
 TParsedSql ParseSqlParams(const QString &sql);
 
@@ -78,13 +77,14 @@ public:
   // The transaction of a kind, started when needed (write: read committed, waiting up to 10 s
   // for a locked row; read: read committed, read only).
   Firebird::ITransaction *Transaction(TTrKind kind);
-  void Commit(TTrKind kind);             // throws TDbError; nothing to do when none is active
+  void Commit(TTrKind kind);  // throws TDbError; nothing to do when none is active
   void Rollback(TTrKind kind) noexcept;
   bool InTransaction(TTrKind kind) const;
 
   // Prepares a statement with named parameters in the transaction of the kind (namedParams false:
   // the text goes to the engine as it is, as in scripts). Throws TDbError.
-  std::unique_ptr<TFbStatement> Prepare(const QString &sql, TTrKind kind = TTrKind::Write, bool namedParams = true);
+  std::unique_ptr<TFbStatement> Prepare(const QString &sql, TTrKind kind = TTrKind::Write,
+                                        bool namedParams = true);
   // Runs a statement with named parameters taken from the map (a missing name binds NULL) and
   // returns its rows; commits the transaction afterwards, rolls back on an error. Throws TDbError.
   TDbRows Query(const QString &sql, const QVariantMap &params = {}, TTrKind kind = TTrKind::Read);

@@ -76,10 +76,14 @@ namespace Sxp {
 size_t RecordSize(TSxpLayout layout) { return layout == TSxpLayout::V3 ? kRecordSizeV3 : kRecordSizeV2; }
 
 bool LayoutFromFirstWord(uint16_t word, TSxpLayout &layout) {
-  if (word == 3) layout = TSxpLayout::V3;
-  else if (word == 2) layout = TSxpLayout::V2;
-  else if (word > 10) layout = TSxpLayout::Old;
-  else return false;
+  if (word == 3)
+    layout = TSxpLayout::V3;
+  else if (word == 2)
+    layout = TSxpLayout::V2;
+  else if (word > 10)
+    layout = TSxpLayout::Old;
+  else
+    return false;
   return true;
 }
 

@@ -58,16 +58,16 @@ struct TSxpDateTime {
 };
 
 namespace Sxp {
-constexpr uint16_t kVersion = 3;             // the version written
+constexpr uint16_t kVersion = 3;  // the version written
 constexpr size_t kShortStringSize = 101;
 constexpr size_t kShortStringMax = 100;
-constexpr size_t kHeaderSize = 411;          // versions 2 and 3, after the version word
-constexpr size_t kOldHeaderSize = 310;       // older layout, from offset 0
+constexpr size_t kHeaderSize = 411;     // versions 2 and 3, after the version word
+constexpr size_t kOldHeaderSize = 310;  // older layout, from offset 0
 constexpr size_t kRecordSizeV3 = 2099;
-constexpr size_t kRecordSizeV2 = 2097;       // version 2 and the older layout
+constexpr size_t kRecordSizeV2 = 2097;  // version 2 and the older layout
 constexpr size_t kCommentUnits = 1000;
 constexpr size_t kItems = 21;
-constexpr size_t kGroups = 4;                // RES_0, RES_1, RES_X, RES_Y
+constexpr size_t kGroups = 4;  // RES_0, RES_1, RES_X, RES_Y
 constexpr uint16_t kMinBirthYear = 1900;
 constexpr uint16_t kMinResultYear = 2010;
 
@@ -118,13 +118,13 @@ bool RecordIsValid(TSxpLayout layout, const TSxpRecord &record, const TSxpDate &
 // Why reading stopped.
 enum class TSxpStatus : uint8_t {
   Ok,
-  End,               // the position reached the file size: no more records
-  VersionUnreadable, // fewer than 2 bytes
-  VersionRefused,    // the first word is not an accepted version
-  HeaderUnreadable,  // the header ends early
-  HeaderInvalid,     // the header's values fail the check
-  RecordUnreadable,  // the file ends inside a record
-  RecordInvalid,     // a record's values fail the check
+  End,                // the position reached the file size: no more records
+  VersionUnreadable,  // fewer than 2 bytes
+  VersionRefused,     // the first word is not an accepted version
+  HeaderUnreadable,   // the header ends early
+  HeaderInvalid,      // the header's values fail the check
+  RecordUnreadable,   // the file ends inside a record
+  RecordInvalid,      // a record's values fail the check
 };
 
 // Reads a file in order: the header, then one record at a time, never past what the source

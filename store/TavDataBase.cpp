@@ -47,9 +47,7 @@ const QString kMidasSaveMessage = QStringLiteral(
     "перезапустить программу.");
 const QString kMask = QStringLiteral("***");
 
-QString LowerRu(const QString &text) {
-  return QString::fromStdString(LowerCaseRu(text.toStdString()));
-}
+QString LowerRu(const QString &text) { return QString::fromStdString(LowerCaseRu(text.toStdString())); }
 
 QVariant FailureDefault(TExecReturnType type) {
   switch (type) {
@@ -145,12 +143,18 @@ QString TTavDataBase::CurrentUser() const { return FDB->UserName(); }
 bool TTavDataBase::Connected() const { return FDB->Connected(); }
 
 void TTavDataBase::SetPath(const QString &path) {
-  if (FDB->Connected()) { FResultText = kConnected; return; }
+  if (FDB->Connected()) {
+    FResultText = kConnected;
+    return;
+  }
   FDB->SetPath(path);
 }
 
 void TTavDataBase::SetLibraryName(const QString &name) {
-  if (FDB->Connected()) { FResultText = kConnected; return; }
+  if (FDB->Connected()) {
+    FResultText = kConnected;
+    return;
+  }
   FDB->SetLibraryName(name);
 }
 
@@ -221,12 +225,13 @@ void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, 
   }
 }
 
-QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QString &ResultField, TExecReturnType ResultType) {
+QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QString &ResultField,
+                               TExecReturnType ResultType) {
   return ExecSQL(SQLQuery, QVariantList(), ResultField, ResultType);
 }
 
-QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Params, const QString &ResultField,
-                               TExecReturnType ResultType) {
+QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Params,
+                               const QString &ResultField, TExecReturnType ResultType) {
   QVariant result = FailureDefault(ResultType);
   auto finish = [&]() {
     FQuickWork = false;
@@ -361,7 +366,9 @@ bool TTavDataBase::ExecScript(const QString &ScriptText, const QVariantList &Par
 
 bool TTavDataBase::Connect(const QString &UserName, const QString &Password, bool AllowLogs) {
   if (FDB->Connected()) {
-    try { FDB->Close(); } catch (const TDbError &) {}
+    try {
+      FDB->Close();
+    } catch (const TDbError &) {}
   }
   if (!UserName.isEmpty()) FDB->SetUserName(UserName);
   if (!Password.isEmpty()) FDB->SetPassword(Password);
@@ -374,7 +381,8 @@ bool TTavDataBase::Connect(const QString &UserName, const QString &Password, boo
     return false;
   }
   if (AllowLogs)
-    Log(QStringLiteral("Пользователь ") + FDB->UserName() + QStringLiteral(" подключился к базе."), rtDataBase);
+    Log(QStringLiteral("Пользователь ") + FDB->UserName() + QStringLiteral(" подключился к базе."),
+        rtDataBase);
   FResultText.clear();
   return true;
 }
@@ -430,7 +438,9 @@ QVector<TParts> TTavDataBase::SplitUpgradeScript(const QString &text) {
   for (QString &line : lines)
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  auto hasCommit = [](const QString &line) { return line.contains(QLatin1String("commit"), Qt::CaseInsensitive); };
+  auto hasCommit = [](const QString &line) {
+    return line.contains(QLatin1String("commit"), Qt::CaseInsensitive);
+  };
   int count = 0;
   for (const QString &line : lines)
     if (hasCommit(line)) ++count;
@@ -449,7 +459,10 @@ QVector<TParts> TTavDataBase::SplitUpgradeScript(const QString &text) {
       const QString flags = end < 0 ? QString() : rest.left(end);
       bool onlyFlags = !flags.isEmpty();
       for (QChar c : flags)
-        if (c != QLatin1Char('e') && c != QLatin1Char('r')) { onlyFlags = false; break; }
+        if (c != QLatin1Char('e') && c != QLatin1Char('r')) {
+          onlyFlags = false;
+          break;
+        }
       if (onlyFlags) {
         part.IgnoreErrors = part.IgnoreErrors || flags.contains(QLatin1Char('e'));
         part.DoReconnect = part.DoReconnect || flags.contains(QLatin1Char('r'));

@@ -16,13 +16,22 @@ class TFbConnection;
 
 // The requested type of a single result of ExecSQL.
 enum TExecReturnType {
-  ertVariant, ertInteger, ertInt64, ertString, ertBoolean, ertFloat, ertCurrency, ertDateTime, ertDate, ertTime
+  ertVariant,
+  ertInteger,
+  ertInt64,
+  ertString,
+  ertBoolean,
+  ertFloat,
+  ertCurrency,
+  ertDateTime,
+  ertDate,
+  ertTime
 };
 
 // One part of an upgrade script.
 struct TParts {
-  QString Script;         // the part's statements, lines joined with CR LF
-  QString Info;           // the part's description ("--i:" line)
+  QString Script;  // the part's statements, lines joined with CR LF
+  QString Info;    // the part's description ("--i:" line)
   bool IgnoreErrors = false;
   bool DoReconnect = false;
 };
@@ -32,20 +41,20 @@ class TFbStatement;
 class TTavDataBase {
 public:
   // Fixed texts of the last result.
-  static const QString kFewPseudoParams;      // "Указано меньшее количество псевдопараметров!"
-  static const QString kFewPseudoParamsRes;   // "Указано мало псевдопараметров!"
-  static const QString kFewParams;            // "Указано меньшее количество параметров!"
-  static const QString kNoField;              // "Нет указанного поля."
-  static const QString kQueryError;           // "Ошибка запроса."
-  static const QString kMidasError;           // "Midas error."
-  static const QString kCannotConnect;        // "Невозможно подключиться к базе данных."
-  static const QString kBadLogin;             // "Неверный пароль или ..."
-  static const QString kNotDisconnected;      // "Не сразу удалось отключиться от базы."
-  static const QString kConnected;            // "База данных подключена!"
-  static const QString kMustBePositive;       // "Значение должно быть больше нуля."
-  static const QString kTooManyRows;          // "Было указано больше строк, чем оставалось."
-  static const QString kNoDatabase;           // "Не указана база данных!"
-  static const QString kNullMarker;           // "!NULL"
+  static const QString kFewPseudoParams;  // "Указано меньшее количество псевдопараметров!"
+  static const QString kFewPseudoParamsRes;  // "Указано мало псевдопараметров!"
+  static const QString kFewParams;  // "Указано меньшее количество параметров!"
+  static const QString kNoField;     // "Нет указанного поля."
+  static const QString kQueryError;  // "Ошибка запроса."
+  static const QString kMidasError;  // "Midas error."
+  static const QString kCannotConnect;  // "Невозможно подключиться к базе данных."
+  static const QString kBadLogin;         // "Неверный пароль или ..."
+  static const QString kNotDisconnected;  // "Не сразу удалось отключиться от базы."
+  static const QString kConnected;        // "База данных подключена!"
+  static const QString kMustBePositive;  // "Значение должно быть больше нуля."
+  static const QString kTooManyRows;  // "Было указано больше строк, чем оставалось."
+  static const QString kNoDatabase;  // "Не указана база данных!"
+  static const QString kNullMarker;  // "!NULL"
 
   // Throws std::invalid_argument with "Не указана база данных!" when FIBDataBase is null.
   explicit TTavDataBase(TFbConnection *FIBDataBase);
@@ -111,7 +120,7 @@ private:
   TFbConnection *FDB;
   QString FResultText;
   QString FLastError;
-  TDbRows FRows;        // the cursor's rows, fetched when it opens
+  TDbRows FRows;  // the cursor's rows, fetched when it opens
   int FRow = 0;
   bool FQuickWork = false;
   bool FSlowWork = false;

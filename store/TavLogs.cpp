@@ -140,8 +140,7 @@ void TLogWriter::stop() {
 }
 
 QString TLogWriter::fileName(bool query) const {
-  QString name = FLogsPath + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")) +
-                 QLatin1Char('_');
+  QString name = FLogsPath + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")) + QLatin1Char('_');
   if (FFileMark > 0) name += QString::number(FFileMark);
   return name + (query ? QLatin1String(".qlog") : QLatin1String(".log"));
 }

@@ -45,9 +45,9 @@ public:
 
   static constexpr qint64 kMaxFileSize = 3145728;  // a file of exactly this size is still used
 
-  QString FLogsPath;                      // ends with a separator
+  QString FLogsPath;  // ends with a separator
   std::atomic<bool> FAllowWriteLogs{true};
-  uint16_t FFileMark = 0;                 // current overflow number (writer thread only)
+  uint16_t FFileMark = 0;  // current overflow number (writer thread only)
 
 protected:
   void run() override;

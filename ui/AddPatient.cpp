@@ -74,15 +74,13 @@ public:
         for (int i = 0; i < actions.size() && i < 12; ++i)
           actions[i]->setText(QString::fromUtf8(kMonthNames[i]));
       }
-      connect(this, &QCalendarWidget::currentPageChanged, this,
-              [this](int, int month) { ShowMonth(month); });
+      connect(this, &QCalendarWidget::currentPageChanged, this, [this](int, int month) { ShowMonth(month); });
       ShowMonth(monthShown());
     }
     auto *today = new QPushButton(this);
     FToday = today;
     today->setFlat(true);
-    today->setText(QStringLiteral("\"Сегодня\" ") +
-                   QDate::currentDate().toString(DateDisplayFormat()));
+    today->setText(QStringLiteral("\"Сегодня\" ") + QDate::currentDate().toString(DateDisplayFormat()));
     connect(today, &QPushButton::clicked, this, [this] {
       const QDate date = QDate::currentDate();
       setSelectedDate(date);
@@ -115,9 +113,9 @@ QLabel *Caption(const QString &text, QWidget *parent) {
 
 }  // namespace
 
-QString TfAddPatient::CheckInput(const QString &name, const QString &dateText,
-                                 const QString &dateFormat, bool passwordOn, const QString &pass1,
-                                 const QString &pass2, const QDateTime &now) {
+QString TfAddPatient::CheckInput(const QString &name, const QString &dateText, const QString &dateFormat,
+                                 bool passwordOn, const QString &pass1, const QString &pass2,
+                                 const QDateTime &now) {
   if (name.isEmpty()) return kMsgName;  // blanks are a name: the text is not trimmed
   const QDate birth = QDate::fromString(dateText, dateFormat);
   if (!birth.isValid()) return kMsgDate;
@@ -280,9 +278,7 @@ void TfAddPatient::ApplyPasswordBox() {
   if (on && isActiveWindow()) ePassword1->setFocus();
 }
 
-QDateTime TfAddPatient::Now() const {
-  return FNow.isValid() ? FNow : QDateTime::currentDateTime();
-}
+QDateTime TfAddPatient::Now() const { return FNow.isValid() ? FNow : QDateTime::currentDateTime(); }
 
 void TfAddPatient::Save() {
   // A short date format with a two-digit year does not tell the century (read back, "26" would
@@ -293,9 +289,8 @@ void TfAddPatient::Save() {
     dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     dateText = dtBirthDate->date().toString(dateFormat);
   }
-  const QString message =
-      CheckInput(eName->text(), dateText, dateFormat, actSetPassword->isChecked(),
-                 ePassword1->text(), ePassword2->text(), Now());
+  const QString message = CheckInput(eName->text(), dateText, dateFormat, actSetPassword->isChecked(),
+                                     ePassword1->text(), ePassword2->text(), Now());
   if (!message.isEmpty()) {
     TavMessageDlg(DlgTitles::Information, message, mtInformation, mbOK, DlgCaptions::OK, 0, this);
     return;

@@ -59,7 +59,7 @@ private:
   void Save();
   QDateTime Now() const;
 
-  QString FStoredPass;           // the profile's stored password value
-  bool FPassEdited = false;      // a password field was edited since SetData
-  QDateTime FNow;                // the present moment for tests; invalid = the clock
+  QString FStoredPass;       // the profile's stored password value
+  bool FPassEdited = false;  // a password field was edited since SetData
+  QDateTime FNow;            // the present moment for tests; invalid = the clock
 };

@@ -60,9 +60,7 @@ int CommonButtonWidth(const std::vector<int> &measured, int platformWidth) {
   return width;
 }
 
-int ExtraButtonHeight(int lines, int lineHeight) {
-  return lines > 1 ? (lines - 1) * (lineHeight - 1) : 0;
-}
+int ExtraButtonHeight(int lines, int lineHeight) { return lines > 1 ? (lines - 1) * (lineHeight - 1) : 0; }
 
 TButtonRow LayoutButtonRow(int count, int buttonWidth, int dialogWidth) {
   TButtonRow row;
@@ -97,18 +95,22 @@ QString ChangeCase(const QString &text, bool upper) {
   for (QChar &c : out) {
     const ushort u = c.unicode();
     if (upper) {
-      if ((u >= 'a' && u <= 'z') || (u >= 0x0430 && u <= 0x044F)) c = QChar(ushort(u - 32));
-      else if (u == 0x0451) c = QChar(0x0401);
+      if ((u >= 'a' && u <= 'z') || (u >= 0x0430 && u <= 0x044F))
+        c = QChar(ushort(u - 32));
+      else if (u == 0x0451)
+        c = QChar(0x0401);
     } else {
-      if ((u >= 'A' && u <= 'Z') || (u >= 0x0410 && u <= 0x042F)) c = QChar(ushort(u + 32));
-      else if (u == 0x0401) c = QChar(0x0451);
+      if ((u >= 'A' && u <= 'Z') || (u >= 0x0410 && u <= 0x042F))
+        c = QChar(ushort(u + 32));
+      else if (u == 0x0401)
+        c = QChar(0x0451);
     }
   }
   return out;
 }
 
-TInputGeometry InputDialogGeometry(int cx, int cy, int promptWidth, int promptHeight,
-                                   int editHeight, int textWidth) {
+TInputGeometry InputDialogGeometry(int cx, int cy, int promptWidth, int promptHeight, int editHeight,
+                                   int textWidth) {
   auto mul = [](int a, int b, int c) { return RoundHalfEven(double(a) * b / c); };
   TInputGeometry g;
   const int labelLeft = mul(8, cx, 5);
@@ -118,8 +120,8 @@ TInputGeometry InputDialogGeometry(int cx, int cy, int promptWidth, int promptHe
   const int okLeft = mul(30, cx, 4);
   const int cancelLeft = mul(160, cx, 4);
   int width = std::max(mul(240, cx, 4), okLeft + buttonWidth + 110);
-  width = std::max(width, promptWidth + 2 * labelLeft + 15);      // the prompt fits
-  width = std::max(width, cancelLeft + buttonWidth + labelLeft);  // Cancel stays inside
+  width = std::max(width, promptWidth + 2 * labelLeft + 15);               // the prompt fits
+  width = std::max(width, cancelLeft + buttonWidth + labelLeft);           // Cancel stays inside
   width = std::max(width, std::min(textWidth + 2 * labelLeft + 15, 600));  // the text fits
   g.clientWidth = width;
   // Label and edit are 232 units wide in the base window and grow with it (anchored right).

@@ -60,11 +60,11 @@ QString ChangeCase(const QString &text, bool upper);
 // The input dialog's geometry from the font's dialog units (cx: average width of "A".."Z",
 // "a".."z"; cy: text height) and the measured widths of the prompt and the pre-filled text.
 struct TInputGeometry {
-  int clientWidth = 0;    // initial width; also the minimum
-  int clientHeight = 0;   // fixed
+  int clientWidth = 0;   // initial width; also the minimum
+  int clientHeight = 0;  // fixed
   QRect label, edit, ok, cancel;
 };
-TInputGeometry InputDialogGeometry(int cx, int cy, int promptWidth, int promptHeight,
-                                   int editHeight, int textWidth);
+TInputGeometry InputDialogGeometry(int cx, int cy, int promptWidth, int promptHeight, int editHeight,
+                                   int textWidth);
 
 }  // namespace MsgDlgRules

@@ -23,10 +23,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -42,8 +42,7 @@ const QString kMsgWrongPassword = QStringLiteral("Неверный пароль.
 const QString kMsgDeleteQuestion =
     QStringLiteral("Вы действительно хотите удалить данного пользователя и все его тестирования?");
 const QString kMsgDeleteFailed = QStringLiteral("Не удалось удалить пользователя!");
-const QString kMsgTestFinished =
-    QStringLiteral("Тестирование закончено. Необходимо снять прибор с руки.");
+const QString kMsgTestFinished = QStringLiteral("Тестирование закончено. Необходимо снять прибор с руки.");
 const QString kMsgMidasStart = QStringLiteral(
     "Ошибка запуска программы.\r\nОна уже исправлена. Просто перезапустите программу.\r\n"
     "Если это сообщение повторяется, обратитесь в техподдержку.");
@@ -84,8 +83,8 @@ TPatientsHooks::TPatientsHooks()
       Now([] { return QDateTime::currentDateTime(); }) {}
 
 TfPatients::TfPatients(TPribor *device, QWidget *parent) : QWidget(parent), FDevice(device) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("SARVO. Пользователи"));
   setFixedSize(kClientWidth, kClientHeight);
   CreateActions();
@@ -118,28 +117,25 @@ void TfPatients::CreateActions() {
                  QStringLiteral("Изменить данные профиля пользователя"),
                  {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::Key_F2)});
   actDelete = make(QStringLiteral("actDelete"), QStringLiteral("Удалить профиль"),
-                   QStringLiteral("Удалить профиль пользователя"),
-                   {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+                   QStringLiteral("Удалить профиль пользователя"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
   actExchange = make(QStringLiteral("actExchange"), kImportCaption,
-                     QStringLiteral("Импорт/Экспорт данных тестов"),
-                     {QKeySequence(Qt::CTRL | Qt::Key_L)});
+                     QStringLiteral("Импорт/Экспорт данных тестов"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
   actMeasure = make(QStringLiteral("actMeasure"), QStringLiteral("Тестирование"),
                     QStringLiteral("Провести тестирование"), {QKeySequence(Qt::CTRL | Qt::Key_M)});
   actAnalysis = make(QStringLiteral("actAnalysis"), QStringLiteral("Анализ тестов"),
                      QStringLiteral("Анализ тестов"), {QKeySequence(Qt::CTRL | Qt::Key_D)});
   actSettings = make(QStringLiteral("actSettings"), QStringLiteral("Настройки"), QString(),
                      {QKeySequence(Qt::Key_F12)});
-  actAbout = make(QStringLiteral("actAbout"), QStringLiteral("О программе"),
-                  QStringLiteral("О программе"), {QKeySequence(Qt::Key_F1)});
-  actClose = make(QStringLiteral("actClose"), QStringLiteral("Выход"),
-                  QStringLiteral("Выйти из программы"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  actAbout = make(QStringLiteral("actAbout"), QStringLiteral("О программе"), QStringLiteral("О программе"),
+                  {QKeySequence(Qt::Key_F1)});
+  actClose = make(QStringLiteral("actClose"), QStringLiteral("Выход"), QStringLiteral("Выйти из программы"),
+                  {QKeySequence(Qt::CTRL | Qt::Key_Q)});
   actMidasClear = make(QStringLiteral("actMidasClear"), QString(), QString(),
                        {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_M)});
   actShowMain = make(QStringLiteral("actShowMain"), QString(), QString(),
                      {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F11)});
   actProfileExit = make(QStringLiteral("actProfileExit"), QStringLiteral("Выход из профиля"),
-                        QStringLiteral("Выход из текущего пофиля"),
-                        {QKeySequence(Qt::Key_Escape)});
+                        QStringLiteral("Выход из текущего пофиля"), {QKeySequence(Qt::Key_Escape)});
 
   connect(actAdd, &QAction::triggered, this, [this] { AddPatient(); });
   connect(actEdit, &QAction::triggered, this, [this] { EditProfile(); });
@@ -463,12 +459,11 @@ void TfPatients::EnterProfile(int patientId) {
   const QString stored = FPatients.Current()->Data.Pass;  // dialogs below may re-read the list
   if (!stored.isEmpty()) {
     QString typed;
-    if (!TavInputQuery(QStringLiteral("Ввод пароля"), QStringLiteral("Введите пароль для входа"),
-                       QString(), typed, QLatin1Char('*')))
+    if (!TavInputQuery(QStringLiteral("Ввод пароля"), QStringLiteral("Введите пароль для входа"), QString(),
+                       typed, QLatin1Char('*')))
       return;
     if (!PasswordHash::Verify(typed, stored)) {
-      TavMessageDlg(DlgTitles::Information, kMsgWrongPassword, mtInformation, mbOK, DlgCaptions::OK,
-                    0, this);
+      TavMessageDlg(DlgTitles::Information, kMsgWrongPassword, mtInformation, mbOK, DlgCaptions::OK, 0, this);
       return;
     }
   }
@@ -630,9 +625,7 @@ void TfPatients::Exchange() {
   BuildList();
 }
 
-QDateTime TfPatients::Now() const {
-  return FHooks.Now ? FHooks.Now() : QDateTime::currentDateTime();
-}
+QDateTime TfPatients::Now() const { return FHooks.Now ? FHooks.Now() : QDateTime::currentDateTime(); }
 
 void TfPatients::Measure() {
   if (FInMeasure || !IsUserPage() || !FDevice || !FDevice->Connected()) return;
@@ -644,8 +637,8 @@ void TfPatients::Measure() {
   const int id = row->Data.Id;
   const int tests = row->Cnt;
   if (PatientsRules::IsFatigued(row->LastMeas, Now())) {
-    TavMessageDlg(DlgTitles::Warning, PatientsRules::FatigueText(), mtWarning, mbOK,
-                  DlgCaptions::OK, 0, this);
+    TavMessageDlg(DlgTitles::Warning, PatientsRules::FatigueText(), mtWarning, mbOK, DlgCaptions::OK, 0,
+                  this);
     return;
   }
   if (tests <= 0)
@@ -659,8 +652,7 @@ void TfPatients::Measure() {
     ReopenAndLocate(id);
   }
   if (result == 1) {
-    TavMessageDlg(DlgTitles::Information, kMsgTestFinished, mtInformation, mbOK, DlgCaptions::OK,
-                  0, this);
+    TavMessageDlg(DlgTitles::Information, kMsgTestFinished, mtInformation, mbOK, DlgCaptions::OK, 0, this);
     if (ReopenAndLocate(id) && actAnalysis->isEnabled()) {
       FAfterSession = true;
       Analysis();
@@ -670,9 +662,7 @@ void TfPatients::Measure() {
   }
 }
 
-bool TfPatients::ReopenAndLocate(int patientId) {
-  return FPatients.Open() && FPatients.Locate(patientId);
-}
+bool TfPatients::ReopenAndLocate(int patientId) { return FPatients.Open() && FPatients.Locate(patientId); }
 
 void TfPatients::Analysis() {
   const bool afterSession = FAfterSession;

@@ -31,7 +31,7 @@ struct TPatientsHooks {
   std::function<void(QWidget *)> ShowAbout;
   std::function<void(QWidget *)> ShowEngineering;
   std::function<QDateTime()> Now;
-  TPatientsHooks();                          // the program's windows and the system clock
+  TPatientsHooks();  // the program's windows and the system clock
 };
 
 class TfPatients : public QWidget {

@@ -15,8 +15,7 @@ bool IsFatigued(const QDateTime &lastMeas, const QDateTime &now) {
 
 QString FatigueText() {
   return QStringLiteral("ВНИМАНИЕ! \r\nНеобходимо отложить тестирование на ") +
-         QString::number(kFatigueMinutes) +
-         QStringLiteral(" минут, поскольку наблюдается УСТАЛОСТЬ ") +
+         QString::number(kFatigueMinutes) + QStringLiteral(" минут, поскольку наблюдается УСТАЛОСТЬ ") +
          QStringLiteral("тестируемой точки.") + QStringLiteral("\r\n") +
          QStringLiteral("Полученные данные будут некорректны.");
 }

@@ -23,13 +23,16 @@ protected:
     if (watched != FEdit || event->type() != QEvent::KeyPress) return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                            Qt::MetaModifier);
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     int upper = -1;
-    if (mods == Qt::ControlModifier && key->key() == Qt::Key_Up) upper = 1;
-    else if (mods == Qt::ControlModifier && key->key() == Qt::Key_Down) upper = 0;
-    else if (mods == Qt::NoModifier && key->key() == Qt::Key_PageUp) upper = 1;
-    else if (mods == Qt::NoModifier && key->key() == Qt::Key_PageDown) upper = 0;
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_Up)
+      upper = 1;
+    else if (mods == Qt::ControlModifier && key->key() == Qt::Key_Down)
+      upper = 0;
+    else if (mods == Qt::NoModifier && key->key() == Qt::Key_PageUp)
+      upper = 1;
+    else if (mods == Qt::NoModifier && key->key() == Qt::Key_PageDown)
+      upper = 0;
     if (upper < 0) return false;
     const int cursor = FEdit->cursorPosition();
     FEdit->setText(MsgDlgRules::ChangeCase(FEdit->text(), upper == 1));
@@ -46,8 +49,7 @@ private:
 TTavInputDialog::TTavInputDialog(const TInputQueryRequest &r, const QString &value, QWidget *parent)
     : QDialog(parent) {
   setWindowTitle(r.caption);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
   const QFont font = DlgFontOver(QFont(QStringLiteral("Verdana"), 9), r.font);
   setFont(font);
@@ -67,8 +69,8 @@ TTavInputDialog::TTavInputDialog(const TInputQueryRequest &r, const QString &val
   FEdit->selectAll();
   if (!r.passwordChar.isNull()) {
     FEdit->setEchoMode(QLineEdit::Password);
-    FEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
-                             .arg(r.passwordChar.unicode()));
+    FEdit->setStyleSheet(
+        QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(r.passwordChar.unicode()));
   }
   FEdit->installEventFilter(new TTavSomeClass(FEdit));
   FOk = new QPushButton(DlgButtons::RussianCaption(mbOK), this);
@@ -82,11 +84,9 @@ TTavInputDialog::TTavInputDialog(const TInputQueryRequest &r, const QString &val
   const QRect promptRect = fm.boundingRect(QRect(0, 0, 10000, 0), Qt::AlignLeft, r.prompt);
   const int editFrame = FEdit->sizeHint().height() - fm.height();
   const MsgDlgRules::TInputGeometry g = MsgDlgRules::InputDialogGeometry(
-      cx, cy, promptRect.width(), std::max(promptRect.height(), fm.height()),
-      FEdit->sizeHint().height(), fm.horizontalAdvance(r.passwordChar.isNull()
-                                                           ? value
-                                                           : QString(value.size(), r.passwordChar)) +
-                                      editFrame);
+      cx, cy, promptRect.width(), std::max(promptRect.height(), fm.height()), FEdit->sizeHint().height(),
+      fm.horizontalAdvance(r.passwordChar.isNull() ? value : QString(value.size(), r.passwordChar)) +
+          editFrame);
   FPrompt->setGeometry(g.label);
   FEdit->setGeometry(g.edit);
   FOk->setGeometry(g.ok);

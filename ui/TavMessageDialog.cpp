@@ -73,8 +73,8 @@ TTavMessageDialog::~TTavMessageDialog() = default;
 
 void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
   setWindowTitle(r.caption);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowStaysOnTopHint);
   setModal(true);
   const QFont font = DlgFontOver(QApplication::font("QMessageBox"), r.font);
   setFont(font);
@@ -104,8 +104,8 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
   FText->setTextFormat(Qt::PlainText);
   FText->setText(r.text);
   const int maxTextWidth = AvailableScreen(this).width() / 2;
-  const QRect textRect = fm.boundingRect(QRect(0, 0, maxTextWidth, 0),
-                                         Qt::AlignLeft | Qt::TextWordWrap, r.text);
+  const QRect textRect =
+      fm.boundingRect(QRect(0, 0, maxTextWidth, 0), Qt::AlignLeft | Qt::TextWordWrap, r.text);
   FText->setWordWrap(textRect.width() >= maxTextWidth);
   const int textLeft = hMargin + (hasIcon ? kIconSize + hSpacing : 0);
 
@@ -141,8 +141,7 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
       break;
     }
   }
-  QPushButton *countdownButton =
-      countdown ? FButtons[int(r.timerButton)] : nullptr;
+  QPushButton *countdownButton = countdown ? FButtons[int(r.timerButton)] : nullptr;
   if (countdownButton && countdownButton->text().isEmpty()) countdownButton = nullptr;
   FTeEnable = countdownButton && r.timerEvent == teEnable;
   if (FTeEnable)
@@ -158,8 +157,7 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
     measured.push_back(widest);
   }
   FCommonButtonWidth = MsgDlgRules::CommonButtonWidth(measured, FPlatformButtonWidth);
-  const int buttonHeight =
-      FBaseButtonHeight + MsgDlgRules::ExtraButtonHeight(captionLines, fm.height());
+  const int buttonHeight = FBaseButtonHeight + MsgDlgRules::ExtraButtonHeight(captionLines, fm.height());
   const int n = int(FButtons.size());
   const int platformRow = n * FPlatformButtonWidth + std::max(0, n - 1) * buttonSpacing;
 
@@ -184,8 +182,8 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
   setFixedSize(width, height);
 
   if (countdownButton)
-    FCountdown.reset(TTavTimer::Countdown(this, countdownButton, r.timerSec, r.timerEvent,
-                                          r.fadeSec, r.fadeAlpha));
+    FCountdown.reset(
+        TTavTimer::Countdown(this, countdownButton, r.timerSec, r.timerEvent, r.fadeSec, r.fadeAlpha));
   FFocusButton = r.focusButton < FButtons.size() ? FButtons[r.focusButton] : nullptr;
   if (FFocusButton) {
     FFocusButton->setDefault(true);

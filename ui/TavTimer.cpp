@@ -19,8 +19,8 @@ TTavTimer::TTavTimer(QDialog *window, QPushButton *button)
 
 TTavTimer::~TTavTimer() = default;
 
-TTavTimer *TTavTimer::Countdown(QDialog *window, QPushButton *button, uint16_t sec,
-                                TTimerEvent timerEvent, uint16_t fadeSec, uint8_t fadeAlpha) {
+TTavTimer *TTavTimer::Countdown(QDialog *window, QPushButton *button, uint16_t sec, TTimerEvent timerEvent,
+                                uint16_t fadeSec, uint8_t fadeAlpha) {
   auto *t = new TTavTimer(window, button);
   t->FSec = sec;
   t->FBtnCaption = button->text();
@@ -75,8 +75,7 @@ void TTavTimer::Tick() {
     }
     return;
   }
-  if (FTimerEvent == teClick && FTimerAB && FSec == FABSec && !FTimerAB->isActive())
-    FTimerAB->start();
+  if (FTimerEvent == teClick && FTimerAB && FSec == FABSec && !FTimerAB->isActive()) FTimerAB->start();
   FButton->setText(MsgDlgRules::CountdownCaption(FBtnCaption, FSec));
 }
 

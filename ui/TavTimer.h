@@ -16,8 +16,8 @@ class TTavTimer : public QObject {
 public:
   // A countdown of SEC seconds on BUTTON (whose caption without counter is its current text).
   // FADESEC/FADEALPHA configure fading (FADESEC 0: none).
-  static TTavTimer *Countdown(QDialog *window, QPushButton *button, uint16_t sec,
-                              TTimerEvent timerEvent, uint16_t fadeSec, uint8_t fadeAlpha);
+  static TTavTimer *Countdown(QDialog *window, QPushButton *button, uint16_t sec, TTimerEvent timerEvent,
+                              uint16_t fadeSec, uint8_t fadeAlpha);
   // A 10 ms timer that gives BUTTON the keyboard focus as soon as it can take it, then stops.
   static TTavTimer *Focus(QDialog *window, QPushButton *button);
   ~TTavTimer() override;

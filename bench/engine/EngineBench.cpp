@@ -13,9 +13,10 @@ namespace {
 
 // A generated series file, written once per process into the temp folder.
 class TSeriesFile {
- public:
+public:
   TSeriesFile() {
-    FPath = (std::filesystem::temp_directory_path() / ("sarvo-bench-" + std::to_string(getpid()) + ".brt3")).string();
+    FPath = (std::filesystem::temp_directory_path() / ("sarvo-bench-" + std::to_string(getpid()) + ".brt3"))
+                .string();
     FSeries = MakeSyntheticSeries(1, 4);
     WriteMeasureFile(FPath, FSeries);
     TSpectr::PrepareTransform();
@@ -24,7 +25,7 @@ class TSeriesFile {
   const std::string &Path() const { return FPath; }
   const TSignalArrays &Series() const { return FSeries; }
 
- private:
+private:
   std::string FPath;
   TSignalArrays FSeries;
 };
@@ -45,7 +46,10 @@ void BM_ReadSeriesSpectraAndDeltas(benchmark::State &state) {
     }
   }
 }
-BENCHMARK(BM_ReadSeriesSpectraAndDeltas)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadSeriesSpectraAndDeltas)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // The parts on their own.
 void BM_ReadSeriesText(benchmark::State &state) {

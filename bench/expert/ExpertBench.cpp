@@ -7,37 +7,35 @@
 
 namespace {
 
-void BM_WholeTest(benchmark::State &state)
-{
-    const TSignalArrays signals = MakeSyntheticSeries(7, 4);
-    TSpectr::PrepareTransform();
-    for (auto _ : state) {
-        TSarvoCore core(GetSessionMode(), 0, 45);
-        std::vector<int> res1, res2;
-        core.ProcessData(signals, res1, res2);
-        TGridView matrix;
-        core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
-        const TTestVectors v = TSessionRules::TestVectors(core, res1, res2, 45);
-        benchmark::DoNotOptimize(v.C.data());
-        benchmark::DoNotOptimize(matrix.RowCount());
-    }
+void BM_WholeTest(benchmark::State &state) {
+  const TSignalArrays signals = MakeSyntheticSeries(7, 4);
+  TSpectr::PrepareTransform();
+  for (auto _ : state) {
+    TSarvoCore core(GetSessionMode(), 0, 45);
+    std::vector<int> res1, res2;
+    core.ProcessData(signals, res1, res2);
+    TGridView matrix;
+    core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
+    const TTestVectors v = TSessionRules::TestVectors(core, res1, res2, 45);
+    benchmark::DoNotOptimize(v.C.data());
+    benchmark::DoNotOptimize(matrix.RowCount());
+  }
 }
 BENCHMARK(BM_WholeTest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The expert system alone on ready measurements (spectra already computed).
-void BM_ExpertOnly(benchmark::State &state)
-{
-    const TSignalArrays signals = MakeSyntheticSeries(7, 4);
-    for (auto _ : state) {
-        state.PauseTiming();
-        TMeasExpArray meases = GetSignalResult(signals);
-        state.ResumeTiming();
-        TExprtSys sys(std::move(meases), GetSessionMode(), 0, 45);
-        sys.Process();
-        auto rows = sys.GetCoeffs(TSarvoCore::OrganIds(), false);
-        benchmark::DoNotOptimize(rows.data());
-    }
+void BM_ExpertOnly(benchmark::State &state) {
+  const TSignalArrays signals = MakeSyntheticSeries(7, 4);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TMeasExpArray meases = GetSignalResult(signals);
+    state.ResumeTiming();
+    TExprtSys sys(std::move(meases), GetSessionMode(), 0, 45);
+    sys.Process();
+    auto rows = sys.GetCoeffs(TSarvoCore::OrganIds(), false);
+    benchmark::DoNotOptimize(rows.data());
+  }
 }
 BENCHMARK(BM_ExpertOnly)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

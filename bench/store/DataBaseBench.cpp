@@ -64,19 +64,26 @@ void BM_StoreOneTestsRawRecords(benchmark::State &state) {
   for (const QString &s : single) bytes += s.toUtf8().size();
   for (auto _ : state) {
     const QDateTime now = QDateTime::currentDateTime();
-    const qint64 id = bench.db->ExecSQL(kInsertRecord, {0, 1, now, 0, 153, 4 * 65536, combined, QString()},
-                                        QStringLiteral("ID_MEASURING"), ertInt64)
+    const qint64 id = bench.db
+                          ->ExecSQL(kInsertRecord, {0, 1, now, 0, 153, 4 * 65536, combined, QString()},
+                                    QStringLiteral("ID_MEASURING"), ertInt64)
                           .toLongLong();
     if (id <= 0) state.SkipWithError("combined record not stored");
     for (const QString &s : single)
-      if (bench.db->ExecSQL(kInsertRecord, {id, 1, now, 1, 153, 65536, s, QString()}, QStringLiteral("ID_MEASURING"),
-                            ertInt64)
+      if (bench.db
+              ->ExecSQL(kInsertRecord, {id, 1, now, 1, 153, 65536, s, QString()},
+                        QStringLiteral("ID_MEASURING"), ertInt64)
               .toLongLong() <= 0)
         state.SkipWithError("raw record not stored");
   }
   state.counters["MB_per_test"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_StoreOneTestsRawRecords)->ArgName("forced_writes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StoreOneTestsRawRecords)
+    ->ArgName("forced_writes")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_UserListWithCounts(benchmark::State &state) {
   BenchDb bench(state, false);
@@ -91,7 +98,8 @@ void BM_UserListWithCounts(benchmark::State &state) {
         "  declare variable ID bigint;\n"
         "begin\n"
         "  while (P < 1000) do begin\n"
-        "    insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL, PASS)\n"
+        "    insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL, "
+        "PASS)\n"
         "      values (0, 'Пользователь ' || :P, '1970-01-01', mod(:P, 2), current_timestamp, '', '')\n"
         "      returning ID_PATIENT into :ID;\n"
         "    K = 0;\n"

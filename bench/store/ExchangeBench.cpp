@@ -27,9 +27,10 @@ struct Source {
     conn.SetPath(path);
     db = std::make_unique<TTavDataBase>(&conn);
     db->Connect("SYSDBA", "masterkey", false);
-    user.Id = db->ExecSQL("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) values "
-                          "(0, :N, :B, 1, current_timestamp) returning ID_PATIENT",
-                          {user.Name, user.BirthDay}, "ID_PATIENT", ertInt64)
+    user.Id = db->ExecSQL(
+                    "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) values "
+                    "(0, :N, :B, 1, current_timestamp) returning ID_PATIENT",
+                    {user.Name, user.BirthDay}, "ID_PATIENT", ertInt64)
                   .toLongLong();
     QString cols = "ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG";
     QString vals = "0, :ID_PATIENT, :DT_CREATE, :COMMENT, 1, 2, 3, 4, 5, 6, 7";

@@ -37,7 +37,8 @@ std::string Number17(double v) {
 }
 
 void Dump(const nlohmann::json &j, int indent, int level, std::string &out) {
-  const std::string pad = indent > 0 ? "\n" + std::string(static_cast<size_t>(indent * (level + 1)), ' ') : "";
+  const std::string pad =
+      indent > 0 ? "\n" + std::string(static_cast<size_t>(indent * (level + 1)), ' ') : "";
   const std::string padEnd = indent > 0 ? "\n" + std::string(static_cast<size_t>(indent * level), ' ') : "";
   const char *colon = indent > 0 ? ": " : ":";
   switch (j.type()) {
@@ -77,11 +78,8 @@ void Dump(const nlohmann::json &j, int indent, int level, std::string &out) {
       out += ']';
       return;
     }
-    case nlohmann::json::value_t::number_float:
-      out += Number17(j.get<double>());
-      return;
-    default:
-      out += j.dump();
+    case nlohmann::json::value_t::number_float: out += Number17(j.get<double>()); return;
+    default: out += j.dump();
   }
 }
 
@@ -92,8 +90,9 @@ TAnalyzeInputKind InputKindOf(const std::string &fileName, bool stored) {
   const std::string ext = LowerExtension(fileName);
   if (ext == "brt" || ext == "brt2") return TAnalyzeInputKind::SingleFile;
   if (ext == "brt3") return TAnalyzeInputKind::SeriesFile;
-  throw std::invalid_argument("«" + fileName +
-                              "»: неизвестный вид файла (ожидается .brt, .brt2 или .brt3; сохранённый текст — с --stored)");
+  throw std::invalid_argument(
+      "«" + fileName +
+      "»: неизвестный вид файла (ожидается .brt, .brt2 или .brt3; сохранённый текст — с --stored)");
 }
 
 TMeasExpArray LoadAnalyzeInput(const std::string &fileName, TAnalyzeInputKind kind) {
@@ -103,8 +102,7 @@ TMeasExpArray LoadAnalyzeInput(const std::string &fileName, TAnalyzeInputKind ki
       result.push_back(LoadMeasureFile(fileName, nullptr, nullptr));
       return result;
     }
-    case TAnalyzeInputKind::SeriesFile:
-      return LoadSeriesFile(fileName, nullptr, nullptr);
+    case TAnalyzeInputKind::SeriesFile: return LoadSeriesFile(fileName, nullptr, nullptr);
     case TAnalyzeInputKind::StoredText: {
       TMeasExpArray result = GetSignalResult(ReadText(fileName));
       for (size_t i = 0; i < result.size(); ++i)
@@ -147,15 +145,15 @@ nlohmann::json AnalysisJson(const std::string &input, const TMeasExpArray &mease
 }
 
 std::string AnalysisText(const std::string &input, const TMeasExpArray &meases) {
-  std::string out = input + ": " + std::to_string(meases.size()) + " " +
-                    PluralWord(static_cast<int64_t>(meases.size()), "измерение", "измерения", "измерений", false) +
-                    "\n";
+  std::string out =
+      input + ": " + std::to_string(meases.size()) + " " +
+      PluralWord(static_cast<int64_t>(meases.size()), "измерение", "измерения", "измерений", false) + "\n";
   for (size_t i = 0; i < meases.size(); ++i) {
     const TSpectrumSummary s = SummarizeSpectrum(*meases[i]);
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "  %zu: valuePhis %d; спектр: сумма %.6g, максимум %.6g в точке %d (%.2f Гц)\n", i + 1,
-                  meases[i]->point.valuePhis, s.sum, s.max, s.argmax, s.argmax * meases[i]->point.spectr.delta);
+    std::snprintf(
+        line, sizeof line, "  %zu: valuePhis %d; спектр: сумма %.6g, максимум %.6g в точке %d (%.2f Гц)\n",
+        i + 1, meases[i]->point.valuePhis, s.sum, s.max, s.argmax, s.argmax * meases[i]->point.spectr.delta);
     out += line;
   }
   return out;

@@ -163,22 +163,32 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
 }
 
 nlohmann::json SessionRowJson(const TSessionRow &row) {
-  return {{"NUM", row.NUM},       {"SEM", row.SEM},       {"O_T", row.O_T},
-          {"ADD_OR", row.ADD_OR}, {"ADD_NO", row.ADD_NO}, {"VAL", row.VAL},
-          {"TAG", row.TAG},       {"RES_0", IntArray(row.RES_0)}, {"RES_1", IntArray(row.RES_1)},
-          {"RES_X", IntArray(row.RES_X)}, {"RES_Y", IntArray(row.RES_Y)}};
+  return {{"NUM", row.NUM},
+          {"SEM", row.SEM},
+          {"O_T", row.O_T},
+          {"ADD_OR", row.ADD_OR},
+          {"ADD_NO", row.ADD_NO},
+          {"VAL", row.VAL},
+          {"TAG", row.TAG},
+          {"RES_0", IntArray(row.RES_0)},
+          {"RES_1", IntArray(row.RES_1)},
+          {"RES_X", IntArray(row.RES_X)},
+          {"RES_Y", IntArray(row.RES_Y)}};
 }
 
 std::string SessionRowText(const TSessionRow &row) {
   char line[256];
   std::snprintf(line, sizeof line, "SEM %d, O_T %d, ADD_OR %d, ADD_NO %d, VAL %d, TAG %d\n", row.SEM, row.O_T,
                 row.ADD_OR, row.ADD_NO, row.VAL, row.TAG);
-  std::string t = "Результат сеанса (" + PluralWord(row.NUM, " тест", " теста", " тестов", true) + "): " + line;
-  t += Padded("Орган или система", 42) + Padded("RES_0", 7) + Padded("RES_1", 7) + Padded("RES_X", 7) + "RES_Y\n";
+  std::string t =
+      "Результат сеанса (" + PluralWord(row.NUM, " тест", " теста", " тестов", true) + "): " + line;
+  t += Padded("Орган или система", 42) + Padded("RES_0", 7) + Padded("RES_1", 7) + Padded("RES_X", 7) +
+       "RES_Y\n";
   for (int i = 0; i < kOrganCount; ++i) {
     const size_t k = static_cast<size_t>(i);
-    t += Padded(OrganNames[k], 42) + Padded(CodeOrDash(row.RES_0[k]), 7) + Padded(CodeOrDash(row.RES_1[k]), 7) +
-         Padded(CodeOrDash(row.RES_X[k]), 7) + CodeOrDash(row.RES_Y[k]) + "\n";
+    t += Padded(OrganNames[k], 42) + Padded(CodeOrDash(row.RES_0[k]), 7) +
+         Padded(CodeOrDash(row.RES_1[k]), 7) + Padded(CodeOrDash(row.RES_X[k]), 7) +
+         CodeOrDash(row.RES_Y[k]) + "\n";
   }
   return t;
 }

@@ -12,7 +12,8 @@ struct TDbCommand {
 };
 
 // The user name and password for a database: the program's settings file (Data/database.ini
-// beside the tools, when it exists; else the defaults), overridden by the environment variables ISC_USER / ISC_PASSWORD.
+// beside the tools, when it exists; else the defaults), overridden by the environment variables ISC_USER /
+// ISC_PASSWORD.
 void DbCredentials(QString &user, QString &password);
 
 // Prints "sarvo-db: <text>" on stderr and returns 1.

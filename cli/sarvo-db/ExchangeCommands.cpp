@@ -18,7 +18,8 @@ namespace {
 // second for --from and its last for --to.
 bool ParseMoment(const QString &text, bool endOfDay, QDateTime &out) {
   const QString t = text.trimmed();
-  for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"}) {
+  for (const char *f :
+       {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"}) {
     out = QDateTime::fromString(t, QString::fromLatin1(f));
     if (out.isValid()) return true;
   }
@@ -87,9 +88,11 @@ int RunExport(const QStringList &args) {
   const TOptions o = ParseOptions(args, {"--user", "--from", "--to", "--out"}, {});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
   if (o.positional.size() != 1 || o.values.size() != 4)
-    return DbCommandError(QStringLiteral("export takes PATH --user ID --from DATETIME --to DATETIME --out FILE"));
+    return DbCommandError(
+        QStringLiteral("export takes PATH --user ID --from DATETIME --to DATETIME --out FILE"));
   qint64 id = 0;
-  if (!ParseId(o.values["--user"], id)) return DbCommandError(QStringLiteral("--user needs a user number above 0"));
+  if (!ParseId(o.values["--user"], id))
+    return DbCommandError(QStringLiteral("--user needs a user number above 0"));
   QDateTime from, to;
   if (!ParseMoment(o.values["--from"], false, from) || !ParseMoment(o.values["--to"], true, to))
     return DbCommandError(QStringLiteral("--from and --to take yyyy-MM-dd[ HH:mm[:ss]]"));
@@ -157,14 +160,18 @@ int RunImport(const QStringList &args) {
     // the answer to the import's question: "Добавить" / "Новый" with a match, "&Да" without
     if (found > 0) {
       if (intoGiven && into != found)
-        return DbCommandError(QStringLiteral("the file's user \"%1\" is user %2, not %3").arg(name).arg(found).arg(into));
+        return DbCommandError(
+            QStringLiteral("the file's user \"%1\" is user %2, not %3").arg(name).arg(found).arg(into));
       if (!intoGiven && !newUser)
-        return DbCommandError(QStringLiteral("the file's user \"%1\" is user %2: give --into %2 or --new-user")
-                                  .arg(name).arg(found));
+        return DbCommandError(
+            QStringLiteral("the file's user \"%1\" is user %2: give --into %2 or --new-user")
+                .arg(name)
+                .arg(found));
       dialogs.answer(intoGiven ? mrYes : mrNo);
     } else {
       if (!newUser)
-        return DbCommandError(QStringLiteral("no user matches the file's user \"%1\"; give --new-user").arg(name));
+        return DbCommandError(
+            QStringLiteral("no user matches the file's user \"%1\"; give --new-user").arg(name));
       dialogs.answer(mrYes);
     }
   }

@@ -16,7 +16,8 @@ int RunUpgrade(const QStringList &args) {
   TTavDataBase db(&connection);
   db.SetPath(args[0]);
   if (!db.Connect(user, password, false))
-    return DbCommandError(QStringLiteral("cannot open %1: %2 %3").arg(args[0], db.ResultText(), db.LastError()));
+    return DbCommandError(
+        QStringLiteral("cannot open %1: %2 %3").arg(args[0], db.ResultText(), db.LastError()));
   const QString error = db.UpgradeDBFromScript(args[1], false);
   if (!error.isEmpty()) return DbCommandError(QStringLiteral("script stopped: ") + error);
   std::printf("upgraded %s\n", args[0].toLocal8Bit().constData());

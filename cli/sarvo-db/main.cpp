@@ -1,9 +1,9 @@
 // sarvo-db: creates a SARVO database from the schema and runs upgrade scripts.
 #include "cli/sarvo-db/DbCommands.h"
 
+#include "common/AppPaths.h"
 #include "common/ConsoleDialogService.h"
 #include "common/DialogService.h"
-#include "common/AppPaths.h"
 #include "store/DbSettings.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,8 @@ const TDbCommand kCommands[] = {
 
 int Usage(FILE *out) {
   std::fprintf(out, "usage: sarvo-db COMMAND ARGS...\n");
-  for (const TDbCommand &c : kCommands) std::fprintf(out, "  sarvo-db %s %s\n      %s\n", c.name, c.usage, c.summary);
+  for (const TDbCommand &c : kCommands)
+    std::fprintf(out, "  sarvo-db %s %s\n      %s\n", c.name, c.usage, c.summary);
   std::fprintf(out,
                "User name and password come from Data/database.ini beside the program when it exists\n"
                "(defaults SYSDBA/masterkey); ISC_USER and ISC_PASSWORD override them.\n");

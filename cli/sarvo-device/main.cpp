@@ -43,7 +43,8 @@ bool OpenAndIdentify(TPribor &pribor, const QString &port) {
 
 int Identify(TPribor &pribor, const QString &port) {
   if (!OpenAndIdentify(pribor, port) || pribor.SN() == 0) {
-    if (pribor.Connected()) Message(QStringLiteral("no identity answer within %1 ms").arg(TPribor::ProbeDelayMs));
+    if (pribor.Connected())
+      Message(QStringLiteral("no identity answer within %1 ms").arg(TPribor::ProbeDelayMs));
     PrintJson({{"ok", false}});
     return 1;
   }
@@ -110,12 +111,12 @@ int main(int argc, char *argv[]) {
   SetDialogService(&console);
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Device diagnostics.\n"
-      "  identify                          identity answer as JSON\n"
-      "  measure --out FILE.brt2           one raw measurement written as a .brt2 file\n"
-      "  func (--data-hex HEX | --data-file F)  the device function's two bytes\n"
-      "  find [--remembered P] [--candidates P1,P2]  the port the device is on"));
+  parser.setApplicationDescription(
+      QStringLiteral("Device diagnostics.\n"
+                     "  identify                          identity answer as JSON\n"
+                     "  measure --out FILE.brt2           one raw measurement written as a .brt2 file\n"
+                     "  func (--data-hex HEX | --data-file F)  the device function's two bytes\n"
+                     "  find [--remembered P] [--candidates P1,P2]  the port the device is on"));
   parser.addHelpOption();
   parser.addPositionalArgument("command", "identify, measure, func or find");
   parser.addOptions({

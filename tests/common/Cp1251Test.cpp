@@ -17,9 +17,9 @@ const ByteCase kCases[] = {
     {"№€", QByteArray("\xB9\x88")},
     {"«»", QByteArray("\xAB\xBB")},
     {"\r\n", QByteArray("\r\n")},
-    {"ΩЖ", QByteArray("?\xC6")},        // Greek has no 1251 form
+    {"ΩЖ", QByteArray("?\xC6")},  // Greek has no 1251 form
     {"a中b", QByteArray("a?b")},
-    {"x😀y", QByteArray("x?y")},        // one '?' for a character outside the BMP
+    {"x😀y", QByteArray("x?y")},  // one '?' for a character outside the BMP
     {"中", QByteArray("?")},
 };
 }  // namespace

@@ -35,14 +35,14 @@ TEST(Delay, NestedDelayInsideAHandler) {
     innerEnd = t.elapsed();
   });
   Delay(50);
-  EXPECT_GE(innerEnd, 110);        // the inner wait was complete
+  EXPECT_GE(innerEnd, 110);          // the inner wait was complete
   EXPECT_GE(t.elapsed(), innerEnd);  // the outer one came back after it
 }
 
 TEST(Delay, ZeroOnlyProcessesPendingEvents) {
   bool posted = false;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
   QElapsedTimer t;
   t.start();
   Delay(0);

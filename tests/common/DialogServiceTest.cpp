@@ -5,8 +5,8 @@
 TEST(DialogService, ButtonsComeInFixedOrderWithRussianCaptions) {
   TScriptedDialogService dlg;
   dlg.answer(mrNo);
-  const uint8_t r = TavMessageDlg(DlgTitles::Question, "q", mtConfirmation, mbNo | mbYes | mbCancel,
-                                  DlgCaptions::YesNo, 1);
+  const uint8_t r =
+      TavMessageDlg(DlgTitles::Question, "q", mtConfirmation, mbNo | mbYes | mbCancel, DlgCaptions::YesNo, 1);
   EXPECT_EQ(r, mrNo);
   ASSERT_EQ(dlg.records().size(), 1);
   EXPECT_EQ(dlg.last().buttonCaptions,

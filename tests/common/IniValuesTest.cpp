@@ -23,14 +23,10 @@ TEST(IniValues, RoundTripByType) {
     int type;
     QVariant value;
   } cases[] = {
-      {ivInteger, 42},
-      {ivInteger, -2147483647},
-      {ivFloat, 3.25},
-      {ivFloat, -0.001},
-      {ivCurrency, 1234.5},
-      {ivBoolean, true},
-      {ivBoolean, false},
-      {ivString, QString::fromUtf8("Привет, мир; = [x]")},
+      {ivInteger, 42},       {ivInteger, -2147483647},
+      {ivFloat, 3.25},       {ivFloat, -0.001},
+      {ivCurrency, 1234.5},  {ivBoolean, true},
+      {ivBoolean, false},    {ivString, QString::fromUtf8("Привет, мир; = [x]")},
       {ivString, QString()},
   };
   int n = 0;
@@ -50,8 +46,8 @@ TEST(IniValues, ReadingFallsBackToDefault) {
   QTemporaryDir dir;
   EXPECT_EQ(ReadIniValue(dir.filePath("none.ini"), "S", "k", 17, ivInteger), QVariant(17));
   const QString ini = WriteFile(dir,
-      "[S]\nint=abc\nhex=$1F\nhex2=0x10\nbig=99999999999\nf=1,5\nbad=x1\n"
-      "b1=True\nb2=0\nb3=-1\nb4=maybe\ns=text\n");
+                                "[S]\nint=abc\nhex=$1F\nhex2=0x10\nbig=99999999999\nf=1,5\nbad=x1\n"
+                                "b1=True\nb2=0\nb3=-1\nb4=maybe\ns=text\n");
   struct Case {
     const char *key;
     int type;
@@ -80,10 +76,10 @@ TEST(IniValues, ReadingFallsBackToDefault) {
 TEST(IniValues, WritingReportsFailure) {
   QTemporaryDir dir;
   const QString ini = dir.filePath("settings.ini");
-  EXPECT_FALSE(WriteIniValue(ini, "S", "k", 1, 99));                    // unknown type
-  EXPECT_FALSE(WriteIniValue(ini, "S", "k", QString("abc"), ivInteger)); // not a number
+  EXPECT_FALSE(WriteIniValue(ini, "S", "k", 1, 99));                      // unknown type
+  EXPECT_FALSE(WriteIniValue(ini, "S", "k", QString("abc"), ivInteger));  // not a number
   EXPECT_FALSE(WriteIniValue(ini, "S", "k", QString("maybe"), ivBoolean));
-  EXPECT_FALSE(WriteIniValue(dir.path(), "S", "k", 1, ivInteger));      // a folder, not a file
+  EXPECT_FALSE(WriteIniValue(dir.path(), "S", "k", 1, ivInteger));  // a folder, not a file
   QFile blocker(dir.filePath("file"));
   blocker.open(QIODevice::WriteOnly);
   blocker.close();

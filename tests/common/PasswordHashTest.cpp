@@ -1,11 +1,17 @@
 #include "common/PasswordHash.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 TEST(PasswordHash, HashVerifiesOnlyItsOwnPassword) {
-  struct Case { const char *password; const char *other; } cases[] = {
-      {"secret", "Secret"}, {"пароль", "пароль "}, {" ", ""}, {"a$b$c", "a$b"},
+  struct Case {
+    const char *password;
+    const char *other;
+  } cases[] = {
+      {"secret", "Secret"},
+      {"пароль", "пароль "},
+      {" ", ""},
+      {"a$b$c", "a$b"},
   };
   for (const auto &c : cases) {
     const QString pass = QString::fromUtf8(c.password);

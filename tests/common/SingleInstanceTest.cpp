@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString UniqueName() {
-  return QStringLiteral("sarvo-test-") + QUuid::createUuid().toString(QUuid::Id128);
-}
+QString UniqueName() { return QStringLiteral("sarvo-test-") + QUuid::createUuid().toString(QUuid::Id128); }
 
 // Starts this test binary as a helper that asks for NAME and holds it while it lives.
 void StartHelper(QProcess &p, const QString &name) {

@@ -53,8 +53,8 @@ TEST(SxSettings, RoundTripKeepsTextsAndOrder) {
   ASSERT_TRUE(s.Save(path));
 
   const QByteArray xml = ReadFile(path);
-  const char *order[] = {"coridorNorm", "freqDelt>", "freqDeltRange", "fluctuation", "numMeas",
-                         "port", "version", "server", "semaphoreDelts", "age", "allowMeas"};
+  const char *order[] = {"coridorNorm", "freqDelt>", "freqDeltRange",  "fluctuation", "numMeas",  "port",
+                         "version",     "server",    "semaphoreDelts", "age",         "allowMeas"};
   int at = xml.indexOf("<settings>");
   ASSERT_GE(at, 0);
   for (const char *name : order) {
@@ -103,9 +103,9 @@ TEST(SxSettings, BooleanTextsFollowTheBooleanStringRules) {
     const char *text;
     bool start, expected;
   } cases[] = {
-      {"-1", false, true}, {"0", true, false}, {"1", false, true}, {"5", false, true},
-      {"True", false, true}, {"true", false, true}, {"False", true, false},
-      {"maybe", true, true}, {"maybe", false, false}, {"", true, true},  // not a boolean: unchanged
+      {"-1", false, true},     {"0", true, false},    {"1", false, true},     {"5", false, true},
+      {"True", false, true},   {"true", false, true}, {"False", true, false}, {"maybe", true, true},
+      {"maybe", false, false}, {"", true, true},  // not a boolean: unchanged
   };
   QTemporaryDir dir;
   for (const Case &c : cases) {

@@ -22,8 +22,7 @@ int main(int argc, char **argv) {
     std::printf("%s\n", running ? "running" : "held");
     std::fflush(stdout);
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     return running ? 3 : 0;
   }
   // Instance locks of the tests go to a folder of their own (children inherit it). Static, so it

@@ -2,9 +2,9 @@
 #include "engine/MeasText.h"
 #include "tests/device/EmulatorProcess.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -57,7 +57,7 @@ TEST(SarvoDeviceTool, IdentifyMeasureFuncFind) {
   EXPECT_EQ(f.json, nlohmann::json::parse(R"({"ok": true, "res1": 1, "res2": 1})"));
 
   const TToolRun found = SarvoDevice({"find", "--remembered", emulator.dir() + "/none", "--candidates",
-                                 emulator.dir() + "/x," + emulator.slave()});
+                                      emulator.dir() + "/x," + emulator.slave()});
   EXPECT_EQ(found.exitCode, 0);
   EXPECT_EQ(found.json, (nlohmann::json{{"ok", true}, {"port", emulator.slave().toStdString()}}));
 }
@@ -96,7 +96,9 @@ TEST(SarvoDeviceTool, UnopenablePort) {
 }
 
 TEST(SarvoDeviceTool, BadArguments) {
-  struct Row { QStringList args; };
+  struct Row {
+    QStringList args;
+  };
   const Row rows[] = {
       {{"identify"}},
       {{"--port", "x", "measure"}},
@@ -116,7 +118,8 @@ TEST(SarvoDeviceTool, StalledMeasurementExits2WithTheMessage) {
   ASSERT_TRUE(emulator.started());
   const TToolRun m = SarvoDevice({"--port", emulator.link(), "measure", "--out", emulator.dir() + "/x.brt2"});
   EXPECT_EQ(m.exitCode, 2);
-  EXPECT_TRUE(m.err.contains(QString::fromUtf8("Был зафиксирован обрыв связи с прибором."))) << m.err.toStdString();
+  EXPECT_TRUE(m.err.contains(QString::fromUtf8("Был зафиксирован обрыв связи с прибором.")))
+      << m.err.toStdString();
   EXPECT_FALSE(QFile::exists(emulator.dir() + "/x.brt2"));
 }
 

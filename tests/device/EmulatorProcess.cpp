@@ -9,8 +9,7 @@ TEmulatorProcess::TEmulatorProcess(const QStringList &extraArgs) {
   args += extraArgs;
   FProc.start(binary("sarvo-device-emulator"), args);
   if (!FProc.waitForStarted(5000)) return;
-  while (!FProc.canReadLine() && FProc.waitForReadyRead(5000)) {
-  }
+  while (!FProc.canReadLine() && FProc.waitForReadyRead(5000)) {}
   FSlave = QString::fromLocal8Bit(FProc.readLine()).trimmed();
 }
 

@@ -14,10 +14,10 @@ public:
   ~TEmulatorProcess();
 
   bool started() const { return !FSlave.isEmpty(); }
-  QString link() const { return FDir.filePath("tty"); }       // symlink to the port
-  QString slave() const { return FSlave; }                     // the pseudo-terminal itself
+  QString link() const { return FDir.filePath("tty"); }  // symlink to the port
+  QString slave() const { return FSlave; }               // the pseudo-terminal itself
   QString dir() const { return FDir.path(); }
-  QString errors();                                            // what the emulator wrote on stderr
+  QString errors();  // what the emulator wrote on stderr
 
   void pressStartBySignal();
   void pressStartByFifo();

@@ -6,11 +6,11 @@
 #include "device/QtSerialPriborPort.h"
 #include "tests/device/EmulatorProcess.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -20,7 +20,9 @@ struct Link {
   TScriptedDialogService dialogs;
   TPribor pribor;
   explicit Link(const QStringList &args = {}) : emulator(args) {
-    dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+    dialogs.onUnexpected = [](const QString &what) {
+      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+    };
   }
   bool connect() {
     QString port = emulator.link();
@@ -73,7 +75,8 @@ TEST(DeviceLink, MeasurementsEqualWhatTheDeviceSent) {
     const auto got = Decode(data);
     ASSERT_TRUE(got);
     const TSignalArray sent = l.emulator.sent(n);
-    for (size_t j = 0; j < sent.size(); ++j) ASSERT_EQ((*got)[j], sent[j]) << "measurement " << n << " sample " << j;
+    for (size_t j = 0; j < sent.size(); ++j)
+      ASSERT_EQ((*got)[j], sent[j]) << "measurement " << n << " sample " << j;
     EXPECT_FALSE(MeasData::HasArtifacts(*got));
     EXPECT_EQ(MeasData::MeasurementText(*got), MakeStoredText(TSignalArrays{sent}));
   }
@@ -135,7 +138,9 @@ TEST(DeviceLink, AutoConnectFindsTheDeviceInTheList) {
   ASSERT_TRUE(emulator.started());
   const QString missing = emulator.dir() + "/none";
   TPribor pribor([] { return std::make_unique<TQtSerialPriborPort>(); },
-                 [&] { return QStringList{emulator.slave(), missing}; });
+                 [&] {
+                   return QStringList{emulator.slave(), missing};
+                 });
   QString port = missing;  // unusable remembered port
   ASSERT_TRUE(pribor.AutoConnect(port));
   EXPECT_EQ(port, emulator.slave());
@@ -182,7 +187,8 @@ TEST_P(DeviceFaultMeasurement, EndsAsALinkFailureWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultMeasurement, ::testing::Values("stall", "short-status"),
                          [](const ::testing::TestParamInfo<const char *> &i) {
-                           return std::string(i.param) == "stall" ? std::string("Stall") : std::string("ShortStatus");
+                           return std::string(i.param) == "stall" ? std::string("Stall")
+                                                                  : std::string("ShortStatus");
                          });
 
 TEST(DeviceFault, SilentDeviceFunctionGivesUpAfter5000Ms) {
@@ -261,19 +267,34 @@ TEST(DeviceConsoleVariant, IdentityParametersAndData) {
 
   const QByteArray id = raw.exchange(Hex("5AF00001"), 6);
   ASSERT_EQ(id.size(), 6);
-  EXPECT_EQ(id.left(4), Hex("5A303901"));  // two address bytes, command at byte 3
+  EXPECT_EQ(id.left(4), Hex("5A303901"));   // two address bytes, command at byte 3
   EXPECT_EQ(uint8_t(id[4]), (2 << 4) | 7);  // scheme version high, soft version low
 
   // Write 1526 / 65536, read them back: the device reports 65535 points.
-  const QByteArray w = raw.exchange(Hex("5A303911" "01" "0000000000" "F605" "0000"), 15);
+  const QByteArray w = raw.exchange(Hex("5A303911"
+                                        "01"
+                                        "0000000000"
+                                        "F605"
+                                        "0000"),
+                                    15);
   ASSERT_EQ(w.size(), 15);
-  const QByteArray r = raw.exchange(Hex("5A303911" "00" "0000000000" "0000" "0000"), 15);
+  const QByteArray r = raw.exchange(Hex("5A303911"
+                                        "00"
+                                        "0000000000"
+                                        "0000"
+                                        "0000"),
+                                    15);
   ASSERT_EQ(r.size(), 15);
   EXPECT_EQ(r.mid(3, 2), Hex("1100"));
   EXPECT_EQ(r.mid(10, 4), Hex("F605FFFF"));
 
   const int total = 15 + 32 * 4105;
-  const QByteArray m = raw.exchange(Hex("5A303911" "02" "0000000000" "F605" "0000"), total, 10000);
+  const QByteArray m = raw.exchange(Hex("5A303911"
+                                        "02"
+                                        "0000000000"
+                                        "F605"
+                                        "0000"),
+                                    total, 10000);
   ASSERT_EQ(m.size(), total);
   EXPECT_EQ(uint8_t(m[4]), 2);
   const TSignalArray sent = emulator.sent(1);
@@ -289,7 +310,9 @@ TEST(DeviceConsoleVariant, IdentityParametersAndData) {
 
 TEST(DeviceFault, DeviceThatVanishesMidMeasurement) {
   TScriptedDialogService dialogs;
-  dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+  dialogs.onUnexpected = [](const QString &what) {
+    ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+  };
   auto emulator = std::make_unique<TEmulatorProcess>();
   ASSERT_TRUE(emulator->started());
   TPribor pribor;

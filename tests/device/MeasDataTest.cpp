@@ -58,7 +58,13 @@ TEST(MeasData, TextOfAMeasurement) {
 }
 
 TEST(MeasData, ArtifactRules) {
-  struct Row { const char *what; uint16_t base; uint16_t range; uint16_t first5; bool artifacts; };
+  struct Row {
+    const char *what;
+    uint16_t base;
+    uint16_t range;
+    uint16_t first5;
+    bool artifacts;
+  };
   const Row rows[] = {
       {"ordinary signal", 2048, 200, 2048, false},
       {"range 5 is enough", 2048, 5, 2048, false},

@@ -2,8 +2,8 @@
 #include "device/ByteUtils.h"
 #include "device/PriborProtocol.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace PriborProtocol;
 using Bytes = std::vector<uint8_t>;
@@ -25,7 +25,11 @@ TEST(ByteUtils, ChecksumAndByteOrders) {
 TEST(ByteUtils, HexBothWays) {
   const Bytes b{0x5A, 0x00, 0xAB};
   EXPECT_EQ(ByteUtils::ToHex(b.data(), b.size()), "5A 00 AB");
-  struct Row { const char *text; bool ok; Bytes bytes; };
+  struct Row {
+    const char *text;
+    bool ok;
+    Bytes bytes;
+  };
   const Row rows[] = {
       {"5A00ab", true, {0x5A, 0x00, 0xAB}},
       {"5A 00\nAB", true, {0x5A, 0x00, 0xAB}},
@@ -44,18 +48,32 @@ TEST(ByteUtils, HexBothWays) {
 }
 
 TEST(PriborFrames, AddressRuleAndChecksum) {
-  struct Row { const char *what; uint8_t command; uint32_t snData; Bytes data; Bytes frame; };
+  struct Row {
+    const char *what;
+    uint8_t command;
+    uint32_t snData;
+    Bytes data;
+    Bytes frame;
+  };
   const Row rows[] = {
       {"identity before any answer", 1, 0, {}, {0x5A, 0xF0, 0, 0, 0, 0x01, 0x4B}},
       {"identity after an answer keeps F0 00 00 00", 1, 0x21003039, {}, {0x5A, 0xF0, 0, 0, 0, 0x01, 0x4B}},
-      {"measuring control before any identity: address 0, checksum 0x67", 17, 0,
+      {"measuring control before any identity: address 0, checksum 0x67",
+       17,
+       0,
        MeasControlData(ModeWriteParams, 1526, 65536),
        {0x5A, 0, 0, 0, 0, 0x11, 0x01, 0, 0, 0, 0, 0, 0xF6, 0x05, 0x00, 0x00, 0x67}},
-      {"measuring control carries the identified serial", 17, 0x21003039,
+      {"measuring control carries the identified serial",
+       17,
+       0x21003039,
        MeasControlData(ModeStart, 1526, 65536),
        {0x5A, 0x21, 0x00, 0x30, 0x39, 0x11, 0x02, 0, 0, 0, 0, 0, 0xF6, 0x05, 0x00, 0x00, 0xF2}},
-      {"device function with data", 19, 0x01020304, {0xFF, 0x01},
-       {0x5A, 0x01, 0x02, 0x03, 0x04, 0x13, 0xFF, 0x01, uint8_t((0x5A + 1 + 2 + 3 + 4 + 0x13 + 0xFF + 1) & 0xFF)}},
+      {"device function with data",
+       19,
+       0x01020304,
+       {0xFF, 0x01},
+       {0x5A, 0x01, 0x02, 0x03, 0x04, 0x13, 0xFF, 0x01,
+        uint8_t((0x5A + 1 + 2 + 3 + 4 + 0x13 + 0xFF + 1) & 0xFF)}},
   };
   for (const Row &r : rows) EXPECT_EQ(BuildFrame(r.command, r.snData, r.data), r.frame) << r.what;
 }
@@ -82,7 +100,12 @@ Bytes Answer(uint8_t command, Bytes payload, size_t totalLength) {
 }  // namespace
 
 TEST(PriborAnswers, KindsAndLengths) {
-  struct Row { const char *what; Bytes chunk; bool collecting; TAnswerKind kind; };
+  struct Row {
+    const char *what;
+    Bytes chunk;
+    bool collecting;
+    TAnswerKind kind;
+  };
   const Row rows[] = {
       {"identity of 11 bytes", Answer(1, {0, 3, 2, 7}, 11), false, TAnswerKind::Identity},
       {"identity of 10 bytes is ignored", Answer(1, {0, 3, 2, 7}, 10), false, TAnswerKind::Ignored},
@@ -94,7 +117,8 @@ TEST(PriborAnswers, KindsAndLengths) {
       {"other byte 5 is data", Answer(0x12, {}, 4107), false, TAnswerKind::Data},
       {"a chunk without byte 5 is data", Bytes{0x5A, 1, 2}, false, TAnswerKind::Data},
       {"empty chunk", Bytes{}, false, TAnswerKind::Data},
-      {"while collecting an identity-like chunk is data", Answer(1, {0, 3, 2, 7}, 11), true, TAnswerKind::Data},
+      {"while collecting an identity-like chunk is data", Answer(1, {0, 3, 2, 7}, 11), true,
+       TAnswerKind::Data},
       {"while collecting a start request is data", Answer(17, {5}, 17), true, TAnswerKind::Data},
       {"while collecting a function-like chunk is data", Answer(19, {1, 2}, 9), true, TAnswerKind::Data},
   };
@@ -102,7 +126,8 @@ TEST(PriborAnswers, KindsAndLengths) {
 }
 
 TEST(PriborAnswers, FieldsOfTheAnswers) {
-  const TAnswer id = ParseAnswer(Bytes{0x5A, 0xA1, 0x23, 0x45, 0x67, 0x01, 0x99, 0x03, 0x02, 0x07, 0x00}, false);
+  const TAnswer id =
+      ParseAnswer(Bytes{0x5A, 0xA1, 0x23, 0x45, 0x67, 0x01, 0x99, 0x03, 0x02, 0x07, 0x00}, false);
   EXPECT_EQ(id.snData, 0xA1234567u);
   EXPECT_EQ(id.id, 0x0A);
   EXPECT_EQ(id.sn, 0x01234567u);

@@ -7,14 +7,14 @@
 
 #include "device/PortSetupDialog.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace PriborProtocol;
 
@@ -35,7 +35,9 @@ QByteArray Status(int status, int length = 17) {
   a.resize(length, 0);
   return a;
 }
-QByteArray FuncAnswer(int resNos, int resOrgan) { return B({0x5A, 0x21, 0x00, 0x30, 0x39, 0x13, resNos, resOrgan, 0}); }
+QByteArray FuncAnswer(int resNos, int resOrgan) {
+  return B({0x5A, 0x21, 0x00, 0x30, 0x39, 0x13, resNos, resOrgan, 0});
+}
 uint8_t Command(const QByteArray &frame) { return uint8_t(frame.at(5)); }
 // Data chunks of the given sizes (byte 5 of each is the given value, to look like an answer).
 QList<QByteArray> DataChunks(const QList<int> &sizes, int byte5 = 0x12) {
@@ -54,7 +56,9 @@ struct Fixture {
   std::unique_ptr<TPribor> pribor;
   TScriptedDialogService dialogs;
   Fixture() {
-    dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+    dialogs.onUnexpected = [](const QString &what) {
+      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+    };
     pribor = std::make_unique<TPribor>(
         [this] {
           auto p = std::make_unique<TFakePriborPort>();
@@ -254,11 +258,10 @@ TEST_P(PriborWatchdog, EndsAsALinkFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PriborWatchdog,
-    ::testing::Values(
-        TWatchdogCase{"ShortStatusAnswer", Status(2, 16), {4000, 4000}},
-        TWatchdogCase{"ChunkJumpsPastTheEnd", Status(2), {int(MeasDataBytes) - 10, 20}},
-        TWatchdogCase{"DataStopHalfWay", Status(2), {40000, 25000}},
-        TWatchdogCase{"NoAnswerAtAll", QByteArray(), {}}),
+    ::testing::Values(TWatchdogCase{"ShortStatusAnswer", Status(2, 16), {4000, 4000}},
+                      TWatchdogCase{"ChunkJumpsPastTheEnd", Status(2), {int(MeasDataBytes) - 10, 20}},
+                      TWatchdogCase{"DataStopHalfWay", Status(2), {40000, 25000}},
+                      TWatchdogCase{"NoAnswerAtAll", QByteArray(), {}}),
     [](const ::testing::TestParamInfo<TWatchdogCase> &info) { return std::string(info.param.name); });
 
 TEST(Pribor, DeviceFunctionWithoutAnswerGivesUpAfter5000Ms) {
@@ -295,11 +298,21 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
   };
   const Row rows[] = {
       {"remembered port answers", "COM7", {"COM1", "COM7"}, "COM7", true, "COM7", {"COM7"}},
-      {"empty remembered goes to the list, sorted as text", "", {"COM2", "com10", "COM1"}, "COM2", true, "COM2",
+      {"empty remembered goes to the list, sorted as text",
+       "",
+       {"COM2", "com10", "COM1"},
+       "COM2",
+       true,
+       "COM2",
        {"COM1", "com10", "COM2"}},
       {"unusable remembered falls back to the list", "COM9", {"COM4"}, "COM4", true, "COM4", {"COM4"}},
       {"remembered name is cut at its first blank", "COM4 (USB)", {}, "COM4", true, "COM4 (USB)", {"COM4"}},
-      {"list entries are cut too; the entry is reported as listed", "", {"ttyS0 x"}, "ttyS0", true, "ttyS0 x",
+      {"list entries are cut too; the entry is reported as listed",
+       "",
+       {"ttyS0 x"},
+       "ttyS0",
+       true,
+       "ttyS0 x",
        {"ttyS0"}},
       {"no device anywhere", "COM1", {"COM2"}, "COM8", false, "COM1", {"COM1", "COM2"}},
   };

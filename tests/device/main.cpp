@@ -1,6 +1,6 @@
 // The device tests need an event loop: the waits of the link run it.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);

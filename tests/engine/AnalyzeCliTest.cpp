@@ -62,10 +62,12 @@ TEST(AnalyzeCli, JsonForEveryKindOfGeneratedFile) {
   for (const Case &c : cases) {
     const std::string path = dir.File(c.file);
     const TRun made = RunCommand(kMakeSample + " --kind " + c.kind + " --count " + std::to_string(c.count) +
-                              " --seed 42 " + Quoted(path), err);
+                                     " --seed 42 " + Quoted(path),
+                                 err);
     ASSERT_EQ(made.exitCode, 0) << c.kind << ": " << ReadAll(err);
 
-    const TRun analyzed = RunCommand(kAnalyze + " " + Quoted(path) + (c.stored ? " --stored" : "") + " --json", err);
+    const TRun analyzed =
+        RunCommand(kAnalyze + " " + Quoted(path) + (c.stored ? " --stored" : "") + " --json", err);
     ASSERT_EQ(analyzed.exitCode, 0) << c.kind << ": " << ReadAll(err);
     const nlohmann::json doc = nlohmann::json::parse(analyzed.out);
     EXPECT_EQ(doc["input"], path);

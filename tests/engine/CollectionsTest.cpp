@@ -16,7 +16,7 @@ TEST(IntegerList, GetIntFromString) {
   const Case cases[] = {
       {"1,2,3", ',', {1, 2, 3}},
       {"1,2,", ',', {1, 2}},
-      {"1,,2", ',', {1}},      // the empty piece stops the parse
+      {"1,,2", ',', {1}},  // the empty piece stops the parse
       {"", ',', {}},
       {"7", ',', {7}},
       {"-5,+6", ',', {-5, 6}},
@@ -52,9 +52,19 @@ TEST(IntegerList, Operations) {
       {"Add", {1}, [](TIntegerList &l) { l.Add(1); }, {1, 1}},
       {"AddIfNoExists present", {1, 2}, [](TIntegerList &l) { l.AddIfNoExists(2); }, {1, 2}},
       {"AddIfNoExists absent", {1, 2}, [](TIntegerList &l) { l.AddIfNoExists(3); }, {1, 2, 3}},
-      {"AddRange", {1}, [](TIntegerList &l) { l.AddRange(TIntegerList{1, 2}); }, {1, 1, 2}},
+      {"AddRange",
+       {1},
+       [](TIntegerList &l) {
+         l.AddRange(TIntegerList{1, 2});
+       },
+       {1, 1, 2}},
       {"AddRange self", {1, 2}, [](TIntegerList &l) { l.AddRange(l); }, {1, 2, 1, 2}},
-      {"AddRangeIfNoExists", {1}, [](TIntegerList &l) { l.AddRangeIfNoExists(TIntegerList{2, 1, 2, 3}); }, {1, 2, 3}},
+      {"AddRangeIfNoExists",
+       {1},
+       [](TIntegerList &l) {
+         l.AddRangeIfNoExists(TIntegerList{2, 1, 2, 3});
+       },
+       {1, 2, 3}},
       {"DeleteFirst", {4, 1, 4}, [](TIntegerList &l) { l.DeleteFirst(4); }, {1, 4}},
       {"DeleteFirst absent", {4, 1}, [](TIntegerList &l) { l.DeleteFirst(9); }, {4, 1}},
       {"RemoveAll", {4, 1, 4}, [](TIntegerList &l) { l.RemoveAll(4); }, {1, 4}},

@@ -66,17 +66,20 @@ TEST(MeasText, VeltaNormalize) {
   struct Case {
     int value, result;
   };
-  const Case cases[] = {{0, 100},  {2048, 50}, {4095, 1}, {4096, 1}, {1, 99}, {41, 98}, {4000, 2},
-                        {-1, 100}, {-4096, 200}, {-32768, 900}, {8192, -100}};
+  const Case cases[] = {{0, 100},  {2048, 50}, {4095, 1},    {4096, 1},     {1, 99},     {41, 98},
+                        {4000, 2}, {-1, 100},  {-4096, 200}, {-32768, 900}, {8192, -100}};
   for (const Case &c : cases) EXPECT_EQ(VeltaNormalize(c.value), c.result) << c.value;
 }
 
 TEST(MeasText, HeaderAndSampleLayout) {
   TSignalArrays one{Ramp(0, 2047)};
-  EXPECT_EQ(MakeMeasureFileHeader(), "ADC: 12\r\nVref: 4,096 B\r\nPeriod: 1526 mks\r\nPoints: 65536\r\nDATA:\r\n");
-  EXPECT_EQ(MakeMeasureFileHeader(1530, 100), "ADC: 12\r\nVref: 4,096 B\r\nPeriod: 1530 mks\r\nPoints: 100\r\nDATA:\r\n");
+  EXPECT_EQ(MakeMeasureFileHeader(),
+            "ADC: 12\r\nVref: 4,096 B\r\nPeriod: 1526 mks\r\nPoints: 65536\r\nDATA:\r\n");
+  EXPECT_EQ(MakeMeasureFileHeader(1530, 100),
+            "ADC: 12\r\nVref: 4,096 B\r\nPeriod: 1530 mks\r\nPoints: 100\r\nDATA:\r\n");
   const std::string body = MakeStoredText(one);
-  EXPECT_EQ(body.substr(0, 82), "h0000h0007h000Eh0015h001Ch0023h002Ah0031h0038h003Fh0046h004Dh0054h005Bh0062h0069\r\n");
+  EXPECT_EQ(body.substr(0, 82),
+            "h0000h0007h000Eh0015h001Ch0023h002Ah0031h0038h003Fh0046h004Dh0054h005Bh0062h0069\r\n");
   EXPECT_EQ(body.size(), 4096u * 82u);  // 4096 lines of 16 samples
   EXPECT_EQ(body.substr(body.size() - 7), "h07FF\r\n");
 
@@ -111,9 +114,7 @@ TEST(MeasText, FilesRoundTripThroughTheReaders) {
   for (size_t i = lower.find("DATA:") + 5; i < lower.size(); ++i)
     if (lower[i] >= 'A' && lower[i] <= 'F') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
   const std::string lowerPath = dir.File("lower.brt2");
-  {
-    std::ofstream(lowerPath, std::ios::binary) << lower;
-  }
+  { std::ofstream(lowerPath, std::ios::binary) << lower; }
   EXPECT_EQ(ReadMeasureFileSignals(lowerPath)[0].samples, series[1]);
 
   // The stored text and its export file.
@@ -271,7 +272,14 @@ TEST(MeasText, BadInputIsAClearError) {
       {"blank", "DATA:\r\nh0001 h0002\r\n", true, "строка 2"},
       {"nine", "DATA:\r\nh123456789\r\n", true, "строка 2"},
       // a full-length line with one bad piece
-      {"full", "DATA:\r\n" + [] { std::string l; for (int k = 0; k < 15; ++k) l += "h0001"; return l; }() + "h00Z1\r\n",
+      {"full",
+       "DATA:\r\n" +
+           [] {
+             std::string l;
+             for (int k = 0; k < 15; ++k) l += "h0001";
+             return l;
+           }() +
+           "h00Z1\r\n",
        false, "строка 2: «00Z1»"},
       // a long piece is quoted shortened, cut between characters
       {"cyr", "DATA:\r\nhaЖЖЖЖЖЖЖЖЖЖЖЖ\r\n", true, "«aЖЖЖЖЖЖЖЖЖ…»"},

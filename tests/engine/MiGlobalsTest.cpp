@@ -54,8 +54,8 @@ TEST(AnalysisModes, OperatorNumbers) {
     const char *text;
     double value;
   };
-  const Case cases[] = {{"7", 7},        {"0,001", 0.001}, {"0.001", 0.001}, {" 20 ", 20},
-                        {"-3,5", -3.5},  {"+2", 2},        {"1e-3", 0.001},  {",5", 0.5}};
+  const Case cases[] = {{"7", 7},       {"0,001", 0.001}, {"0.001", 0.001}, {" 20 ", 20},
+                        {"-3,5", -3.5}, {"+2", 2},        {"1e-3", 0.001},  {",5", 0.5}};
   for (const Case &c : cases) EXPECT_DOUBLE_EQ(ParseOperatorNumber(c.text, "поле"), c.value) << c.text;
 }
 

@@ -10,9 +10,9 @@ TEST(SharedRoutines, PluralWord) {
     int64_t n;
     const char *form;
   };
-  const Case cases[] = {{1, " тест"},    {2, " теста"},   {5, " тестов"},  {11, " тестов"}, {12, " тестов"},
-                        {14, " тестов"}, {21, " тест"},   {22, " теста"},  {25, " тестов"}, {111, " тестов"},
-                        {112, " тестов"}, {0, " тестов"}, {101, " тест"},  {104, " теста"}, {-3, " теста"}};
+  const Case cases[] = {{1, " тест"},     {2, " теста"},  {5, " тестов"}, {11, " тестов"}, {12, " тестов"},
+                        {14, " тестов"},  {21, " тест"},  {22, " теста"}, {25, " тестов"}, {111, " тестов"},
+                        {112, " тестов"}, {0, " тестов"}, {101, " тест"}, {104, " теста"}, {-3, " теста"}};
   for (const Case &c : cases) {
     EXPECT_EQ(PluralWord(c.n, " тест", " теста", " тестов", false), c.form) << c.n;
     EXPECT_EQ(PluralWord(c.n, " тест", " теста", " тестов", true), std::to_string(c.n) + c.form) << c.n;
@@ -24,8 +24,8 @@ TEST(SharedRoutines, RoundValue) {
     double v;
     int64_t r;
   };
-  const Case cases[] = {{2.5, 2},   {2.51, 3}, {-2.7, -2}, {-2.2, -2}, {0, 0},
-                        {0.49, 0},  {0.6, 1},  {99.99, 100}, {3, 3},  {1e12 + 0.75, 1000000000001}};
+  const Case cases[] = {{2.5, 2},  {2.51, 3}, {-2.7, -2},   {-2.2, -2}, {0, 0},
+                        {0.49, 0}, {0.6, 1},  {99.99, 100}, {3, 3},     {1e12 + 0.75, 1000000000001}};
   for (const Case &c : cases) EXPECT_EQ(RoundValue(c.v), c.r) << c.v;
   EXPECT_EQ(RoundValue(1e300), INT64_MAX);
   EXPECT_EQ(RoundValue(-1e300), INT64_MIN);
@@ -68,7 +68,8 @@ TEST(SharedRoutines, ReplaceMany) {
       {"aaa", {"a"}, {"aa"}, rfReplaceAll, "aaaaaa"},
       {"text", {""}, {"x"}, rfReplaceAll, "text"},
   };
-  for (const Case &c : cases) EXPECT_EQ(ReplaceMany(c.text, c.patterns, c.replacements, c.flags), c.out) << c.text;
+  for (const Case &c : cases)
+    EXPECT_EQ(ReplaceMany(c.text, c.patterns, c.replacements, c.flags), c.out) << c.text;
   EXPECT_THROW(ReplaceMany("x", {"a", "b"}, {"c"}, rfNone), std::invalid_argument);
 }
 

@@ -15,7 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 TSignalArray Sine(int bin, double amplitude, double dc = 2048, double phase = 0) {
   TSignalArray s{};
   for (size_t n = 0; n < s.size(); ++n)
-    s[n] = static_cast<uint16_t>(std::lround(dc + amplitude * std::sin(2 * kPi * bin * static_cast<double>(n) / 65536.0 + phase)));
+    s[n] = static_cast<uint16_t>(
+        std::lround(dc + amplitude * std::sin(2 * kPi * bin * static_cast<double>(n) / 65536.0 + phase)));
   return s;
 }
 
@@ -47,9 +48,11 @@ std::vector<double> Weights(const TWeightDeltas &d) {
   return v;
 }
 
-void ExpectNear(const std::vector<double> &actual, const std::vector<double> &expected, const std::string &what) {
+void ExpectNear(const std::vector<double> &actual, const std::vector<double> &expected,
+                const std::string &what) {
   ASSERT_EQ(actual.size(), expected.size()) << what;
-  for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-12) << what << " [" << i << "]";
+  for (size_t i = 0; i < actual.size(); ++i)
+    EXPECT_NEAR(actual[i], expected[i], 1e-12) << what << " [" << i << "]";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 class TTempDir {
- public:
+public:
   TTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-engine-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -24,6 +24,6 @@ class TTempDir {
   std::string File(const std::string &name) const { return (FPath / name).string(); }
   const std::filesystem::path &Path() const { return FPath; }
 
- private:
+private:
   std::filesystem::path FPath;
 };

@@ -6,137 +6,122 @@
 
 namespace {
 
-struct TGradeCase
-{
-    double coeff;
-    int grade;
-    int code;
+struct TGradeCase {
+  double coeff;
+  int grade;
+  int code;
 };
 
-TEST(Grades, StateGradeBandEdges)
-{
-    const TGradeCase cases[] = {
-        {-0.01, 5, 1}, {0, 0, 2},    {0.5, 1, 5},  {50, 1, 5},   {50.01, 2, 4}, {65, 2, 4},
-        {65.01, 3, 3}, {75, 3, 3},   {75.01, 4, 2}, {90, 4, 2},  {90.01, 5, 1}, {100, 5, 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.coeff);
-        EXPECT_EQ(TExprtSys::GetColor1ByCoeff(c.coeff), c.grade);
-        EXPECT_EQ(TExprtSys::GetCode1ByColor(c.grade), c.code);
-    }
+TEST(Grades, StateGradeBandEdges) {
+  const TGradeCase cases[] = {
+      {-0.01, 5, 1}, {0, 0, 2},  {0.5, 1, 5},   {50, 1, 5}, {50.01, 2, 4}, {65, 2, 4},
+      {65.01, 3, 3}, {75, 3, 3}, {75.01, 4, 2}, {90, 4, 2}, {90.01, 5, 1}, {100, 5, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.coeff);
+    EXPECT_EQ(TExprtSys::GetColor1ByCoeff(c.coeff), c.grade);
+    EXPECT_EQ(TExprtSys::GetCode1ByColor(c.grade), c.code);
+  }
 }
 
-TEST(Grades, RiskGradeBandEdges)
-{
-    const TGradeCase cases[] = {
-        {-1, 5, 1},    {0, 0, 5},     {33, 0, 5},   {33.5, 1, 4}, {50, 1, 4},   {50.5, 2, 3},
-        {65, 2, 3},    {65.5, 3, 2},  {75, 3, 2},   {75.5, 4, 1}, {90, 4, 1},   {90.5, 5, 1},
-        {99, 5, 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.coeff);
-        EXPECT_EQ(TExprtSys::GetColor2ByCoeff(c.coeff), c.grade);
-        EXPECT_EQ(TExprtSys::GetCode2ByColor(c.grade), c.code);
-    }
+TEST(Grades, RiskGradeBandEdges) {
+  const TGradeCase cases[] = {
+      {-1, 5, 1},   {0, 0, 5},  {33, 0, 5},   {33.5, 1, 4}, {50, 1, 4},   {50.5, 2, 3}, {65, 2, 3},
+      {65.5, 3, 2}, {75, 3, 2}, {75.5, 4, 1}, {90, 4, 1},   {90.5, 5, 1}, {99, 5, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.coeff);
+    EXPECT_EQ(TExprtSys::GetColor2ByCoeff(c.coeff), c.grade);
+    EXPECT_EQ(TExprtSys::GetCode2ByColor(c.grade), c.code);
+  }
 }
 
-TEST(Grades, RiskEntryGradeBandEdges)
-{
-    const std::pair<double, int> cases[] = {{-1, 0}, {0, 0},  {33, 0},  {33.5, 1}, {50, 1},
-                                            {51, 2}, {65, 2}, {66, 3},  {75, 3},   {76, 4},
-                                            {90, 4}, {91, 5}, {100, 5}, {1000, 5}};
-    for (const auto &c : cases)
-        EXPECT_EQ(TNosology::GetColorByCoeff(c.first), c.second) << c.first;
+TEST(Grades, RiskEntryGradeBandEdges) {
+  const std::pair<double, int> cases[] = {{-1, 0}, {0, 0},  {33, 0}, {33.5, 1}, {50, 1}, {51, 2},  {65, 2},
+                                          {66, 3}, {75, 3}, {76, 4}, {90, 4},   {91, 5}, {100, 5}, {1000, 5}};
+  for (const auto &c : cases) EXPECT_EQ(TNosology::GetColorByCoeff(c.first), c.second) << c.first;
 }
 
-TEST(Grades, CodeToGradeToCodeIsIdentityForValidCodes)
-{
-    for (int code = 1; code <= 5; ++code) {
-        EXPECT_EQ(TExprtSys::GetCode1ByColor(TExprtSys::GetColor1ByMirelCoeff(code)), code);
-        EXPECT_EQ(TExprtSys::GetCode2ByColor(TExprtSys::GetColor2ByMirelCoeff(code)), code);
-    }
-    // Anything else maps to the worst grade of each scale.
-    EXPECT_EQ(TExprtSys::GetColor1ByMirelCoeff(0), 5);
-    EXPECT_EQ(TExprtSys::GetColor1ByMirelCoeff(7), 5);
-    EXPECT_EQ(TExprtSys::GetColor2ByMirelCoeff(1), 4);
-    EXPECT_EQ(TExprtSys::GetColor2ByMirelCoeff(-1), 4);
+TEST(Grades, CodeToGradeToCodeIsIdentityForValidCodes) {
+  for (int code = 1; code <= 5; ++code) {
+    EXPECT_EQ(TExprtSys::GetCode1ByColor(TExprtSys::GetColor1ByMirelCoeff(code)), code);
+    EXPECT_EQ(TExprtSys::GetCode2ByColor(TExprtSys::GetColor2ByMirelCoeff(code)), code);
+  }
+  // Anything else maps to the worst grade of each scale.
+  EXPECT_EQ(TExprtSys::GetColor1ByMirelCoeff(0), 5);
+  EXPECT_EQ(TExprtSys::GetColor1ByMirelCoeff(7), 5);
+  EXPECT_EQ(TExprtSys::GetColor2ByMirelCoeff(1), 4);
+  EXPECT_EQ(TExprtSys::GetColor2ByMirelCoeff(-1), 4);
 }
 
-TEST(Grades, FixIntClampsToCodes)
-{
-    const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 5}};
-    for (const auto &c : cases)
-        EXPECT_EQ(TExprtSys::FixInt(c.first), c.second) << c.first;
+TEST(Grades, FixIntClampsToCodes) {
+  const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 5}};
+  for (const auto &c : cases) EXPECT_EQ(TExprtSys::FixInt(c.first), c.second) << c.first;
 }
 
-TEST(Grades, SarvoCoeffFromCell)
-{
-    EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("3(68)"), 68);
-    EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("1(-1)"), -1);
-    EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("2(5)(7)"), 5);
-    for (const char *bad : {"", "3", "3()", "3(x)", "3(4", "3)4("})
-        EXPECT_THROW(TExprtSys::GetSarvoCoeffFromCell(bad), EConvertError) << bad;
+TEST(Grades, SarvoCoeffFromCell) {
+  EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("3(68)"), 68);
+  EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("1(-1)"), -1);
+  EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("2(5)(7)"), 5);
+  for (const char *bad : {"", "3", "3()", "3(x)", "3(4", "3)4("})
+    EXPECT_THROW(TExprtSys::GetSarvoCoeffFromCell(bad), EConvertError) << bad;
 }
 
-TEST(Semaphore, LevelBandEdges)
-{
-    const std::pair<double, int> cases[] = {
-        {0, 7},    {13.9, 7}, {14, 1},   {28, 1}, {28.1, 2}, {41, 2}, {41.5, 3}, {50, 3},
-        {50.5, 4}, {56, 4},   {56.5, 5}, {62, 5}, {62.5, 6}, {80, 6}, {80.5, 7}, {120, 7},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TExprtSys::SemaphoreLevel(c.first), c.second) << c.first;
+TEST(Semaphore, LevelBandEdges) {
+  const std::pair<double, int> cases[] = {
+      {0, 7},    {13.9, 7}, {14, 1},   {28, 1}, {28.1, 2}, {41, 2}, {41.5, 3}, {50, 3},
+      {50.5, 4}, {56, 4},   {56.5, 5}, {62, 5}, {62.5, 6}, {80, 6}, {80.5, 7}, {120, 7},
+  };
+  for (const auto &c : cases) EXPECT_EQ(TExprtSys::SemaphoreLevel(c.first), c.second) << c.first;
 }
 
-TEST(Semaphore, PhysicalLevelByMeanValue)
-{
-    // In terms of the integer mean m of the normalised values (r = m / 47).
-    const std::pair<int, int> cases[] = {
-        {-1, 7}, {0, 7},  {23, 7}, {24, 3}, {35, 3}, {36, 2}, {43, 2}, {44, 1},
-        {50, 1}, {51, 4}, {58, 4}, {59, 5}, {70, 5}, {71, 6}, {100, 6},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TExprtSys::PhisLevel(static_cast<float>(c.first / 47.0)), c.second) << c.first;
+TEST(Semaphore, PhysicalLevelByMeanValue) {
+  // In terms of the integer mean m of the normalised values (r = m / 47).
+  const std::pair<int, int> cases[] = {
+      {-1, 7}, {0, 7},  {23, 7}, {24, 3}, {35, 3}, {36, 2}, {43, 2},  {44, 1},
+      {50, 1}, {51, 4}, {58, 4}, {59, 5}, {70, 5}, {71, 6}, {100, 6},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TExprtSys::PhisLevel(static_cast<float>(c.first / 47.0)), c.second) << c.first;
 }
 
-TEST(Semaphore, ShiftTableIncludesRowExtra)
-{
-    struct TCase { int level, phis, shift; };
-    const TCase cases[] = {
-        {1, 1, 5},   {1, 6, 17},  {1, 7, 15}, {2, 1, 1},   {2, 6, 13}, {3, 1, -5}, {3, 3, 2},
-        {4, 1, -10}, {4, 6, 3},   {5, 1, 0},  {5, 7, 0},   {6, 1, -13}, {6, 6, 0}, {7, 1, -17},
-        {7, 6, -3},  {7, 7, -5},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TExprtSys::SemaphoreShift(c.level, c.phis), c.shift)
-            << c.level << "/" << c.phis;
+TEST(Semaphore, ShiftTableIncludesRowExtra) {
+  struct TCase {
+    int level, phis, shift;
+  };
+  const TCase cases[] = {
+      {1, 1, 5}, {1, 6, 17}, {1, 7, 15}, {2, 1, 1},   {2, 6, 13}, {3, 1, -5},  {3, 3, 2},  {4, 1, -10},
+      {4, 6, 3}, {5, 1, 0},  {5, 7, 0},  {6, 1, -13}, {6, 6, 0},  {7, 1, -17}, {7, 6, -3}, {7, 7, -5},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TExprtSys::SemaphoreShift(c.level, c.phis), c.shift) << c.level << "/" << c.phis;
 }
 
-TEST(OverallLevel, RulesInOrder)
-{
-    struct TCase { int S, R, N, A; bool ok; int code, level; };
-    const TCase cases[] = {
-        {0, 0, 0, 30, true, 1, 6},   {20, 0, 0, 70, true, 1, 6},
-        {0, 0, 1, 54, true, 2, 5},   {12, 0, 1, 20, true, 2, 5},
-        {0, 0, 1, 55, true, 2, 5}, // 55 goes with the younger neighbour
-        {0, 0, 2, 80, true, 4, 3},
-        {0, 1, 1, 40, true, 3, 4},
-        {12, 1, 2, 10, true, 5, 1},  {10, 1, 2, 11, true, 4, 3}, {9, 1, 2, 11, true, 5, 1},
-        {6, 0, 1, 56, true, 4, 3},   {7, 0, 1, 56, true, 3, 4},  {9, 0, 1, 66, true, 3, 4},
-        {10, 0, 1, 66, true, 2, 5},  {0, 0, 1, 67, true, 2, 5},
-        {0, 2, 0, 30, false, 3, 4},  {0, 1, 0, 30, false, 3, 4}, {0, 2, 2, 30, false, 3, 4},
-    };
-    for (const auto &c : cases) {
-        const TOverallLevel o = TExprtSys::GetOverallLevel(c.S, c.R, c.N, c.A);
-        SCOPED_TRACE(testing::Message() << "S=" << c.S << " R=" << c.R << " N=" << c.N
-                                        << " A=" << c.A);
-        EXPECT_EQ(o.ok, c.ok);
-        EXPECT_EQ(o.code, c.code);
-        EXPECT_EQ(o.level, c.level);
-        EXPECT_EQ(o.colour, TExprtSys::CodeColour(c.code));
-    }
-    EXPECT_EQ(TExprtSys::CodeColour(5), (TRgb{0, 191, 0}));
-    EXPECT_EQ(TExprtSys::CodeColour(2), (TRgb{255, 128, 0}));
+TEST(OverallLevel, RulesInOrder) {
+  struct TCase {
+    int S, R, N, A;
+    bool ok;
+    int code, level;
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 30, true, 1, 6},  {20, 0, 0, 70, true, 1, 6}, {0, 0, 1, 54, true, 2, 5},
+      {12, 0, 1, 20, true, 2, 5}, {0, 0, 1, 55, true, 2, 5},  // 55 goes with the younger neighbour
+      {0, 0, 2, 80, true, 4, 3},  {0, 1, 1, 40, true, 3, 4},  {12, 1, 2, 10, true, 5, 1},
+      {10, 1, 2, 11, true, 4, 3}, {9, 1, 2, 11, true, 5, 1},  {6, 0, 1, 56, true, 4, 3},
+      {7, 0, 1, 56, true, 3, 4},  {9, 0, 1, 66, true, 3, 4},  {10, 0, 1, 66, true, 2, 5},
+      {0, 0, 1, 67, true, 2, 5},  {0, 2, 0, 30, false, 3, 4}, {0, 1, 0, 30, false, 3, 4},
+      {0, 2, 2, 30, false, 3, 4},
+  };
+  for (const auto &c : cases) {
+    const TOverallLevel o = TExprtSys::GetOverallLevel(c.S, c.R, c.N, c.A);
+    SCOPED_TRACE(testing::Message() << "S=" << c.S << " R=" << c.R << " N=" << c.N << " A=" << c.A);
+    EXPECT_EQ(o.ok, c.ok);
+    EXPECT_EQ(o.code, c.code);
+    EXPECT_EQ(o.level, c.level);
+    EXPECT_EQ(o.colour, TExprtSys::CodeColour(c.code));
+  }
+  EXPECT_EQ(TExprtSys::CodeColour(5), (TRgb{0, 191, 0}));
+  EXPECT_EQ(TExprtSys::CodeColour(2), (TRgb{255, 128, 0}));
 }
 
-} // namespace
+}  // namespace

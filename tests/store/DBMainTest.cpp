@@ -7,17 +7,19 @@
 #include "engine/Collections.h"
 #include "tests/store/TestDb.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 namespace {
 
 class DBMainTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+    dialogs.onUnexpected = [](const QString &what) {
+      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+    };
     SetAppDirForTesting(db.Dir());
     QDir(db.Dir()).mkpath(QStringLiteral("Data"));
     settings.Path = db.Path();
@@ -76,7 +78,8 @@ TEST_F(DBMainTest, MissingDatabaseIsReportedAndEndsTheProgramKeepingTheScript) {
   EXPECT_TRUE(module.Terminated());
   ASSERT_EQ(dialogs.records().size(), 1);
   EXPECT_EQ(dialogs.last().message.caption, QStringLiteral("Ошибка!"));
-  EXPECT_TRUE(dialogs.last().message.text.startsWith(TfdmMain::kConnectFailed)) << dialogs.last().message.text.toStdString();
+  EXPECT_TRUE(dialogs.last().message.text.startsWith(TfdmMain::kConnectFailed))
+      << dialogs.last().message.text.toStdString();
   EXPECT_TRUE(QFile::exists(ScriptPath()));
   EXPECT_FALSE(QFile::exists(settings.Path));
 }
@@ -104,21 +107,27 @@ protected:
   }
   qint64 AddPatient(const QString &name) {
     const qint64 id = module.NextKey(DataSets::qPatient.generator);
-    module.Post(DataSets::qPatient.insert, {{"ID_PATIENT", id}, {"PATIENT_NAME", name},
-                                            {"BIRTH_DAY", QDate(1970, 1, 2)}, {"SEX", 1},
+    module.Post(DataSets::qPatient.insert, {{"ID_PATIENT", id},
+                                            {"PATIENT_NAME", name},
+                                            {"BIRTH_DAY", QDate(1970, 1, 2)},
+                                            {"SEX", 1},
                                             {"LAST_MEAS", QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
-                                            {"RECEIVER_EMAIL", ""}, {"PASS", ""}});
+                                            {"RECEIVER_EMAIL", ""},
+                                            {"PASS", ""}});
     return id;
   }
   // A result with the given first grades (RES_Y_i) and second grades (RES_X_i) of items 0, 1, 2...
-  qint64 AddResult(qint64 patient, const QDateTime &at, const QList<int> &first, const QList<int> &second = {},
-                   const QString &comment = QString(), int num = 1) {
+  qint64 AddResult(qint64 patient, const QDateTime &at, const QList<int> &first,
+                   const QList<int> &second = {}, const QString &comment = QString(), int num = 1) {
     QString columns, values;
-    for (int i = 0; i < first.size(); ++i) columns += QStringLiteral(", RES_Y_%1").arg(i), values += QStringLiteral(", %1").arg(first[i]);
-    for (int i = 0; i < second.size(); ++i) columns += QStringLiteral(", RES_X_%1").arg(i), values += QStringLiteral(", %1").arg(second[i]);
+    for (int i = 0; i < first.size(); ++i)
+      columns += QStringLiteral(", RES_Y_%1").arg(i), values += QStringLiteral(", %1").arg(first[i]);
+    for (int i = 0; i < second.size(); ++i)
+      columns += QStringLiteral(", RES_X_%1").arg(i), values += QStringLiteral(", %1").arg(second[i]);
     return module.DB()
-        ->ExecSQL(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM%1) values (0, "
-                                 ":P, :D, :C, :N%2) returning ID_MEASURE")
+        ->ExecSQL(QStringLiteral(
+                      "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM%1) values (0, "
+                      ":P, :D, :C, :N%2) returning ID_MEASURE")
                       .arg(columns, values),
                   {patient, at, comment, num}, QStringLiteral("ID_MEASURE"), ertInt64)
         .toLongLong();
@@ -138,17 +147,22 @@ TEST_F(DataSetsTest, PatientListCountsAllTestsAndTheRecentOnes) {
   ASSERT_EQ(rows.RowCount(), 3);
   QMap<QString, QPair<int, int>> counts;
   for (int r = 0; r < rows.RowCount(); ++r)
-    counts[rows.Value(r, "PATIENT_NAME").toString()] = {rows.Value(r, "CNT").toInt(), rows.Value(r, "LAST_CNT").toInt()};
-  EXPECT_EQ(counts[QStringLiteral("Старый")], qMakePair(4, 0));        // nothing in the last two days
+    counts[rows.Value(r, "PATIENT_NAME").toString()] = {rows.Value(r, "CNT").toInt(),
+                                                        rows.Value(r, "LAST_CNT").toInt()};
+  EXPECT_EQ(counts[QStringLiteral("Старый")], qMakePair(4, 0));  // nothing in the last two days
   EXPECT_EQ(counts[QStringLiteral("Новый")], qMakePair(28, 1 + 2 + 3 + 4 + 5));  // the newest five
   EXPECT_EQ(counts[QStringLiteral("Без тестов")], qMakePair(0, 0));
 
   const TDbRows one = module.Open(DataSets::qPatient.refresh, {{"ID_PATIENT", old}});
   ASSERT_EQ(one.RowCount(), 1);
   EXPECT_EQ(one.Value(0, "BIRTH_DAY").toDate(), QDate(1970, 1, 2));
-  module.Post(DataSets::qPatient.update, {{"ID_PATIENT", old}, {"PATIENT_NAME", "Изменён"}, {"BIRTH_DAY", QDate(1970, 1, 2)},
-                                          {"SEX", 0}, {"LAST_MEAS", QDateTime::currentDateTime()},
-                                          {"RECEIVER_EMAIL", "a@b.c"}, {"PASS", ""}});
+  module.Post(DataSets::qPatient.update, {{"ID_PATIENT", old},
+                                          {"PATIENT_NAME", "Изменён"},
+                                          {"BIRTH_DAY", QDate(1970, 1, 2)},
+                                          {"SEX", 0},
+                                          {"LAST_MEAS", QDateTime::currentDateTime()},
+                                          {"RECEIVER_EMAIL", "a@b.c"},
+                                          {"PASS", ""}});
   EXPECT_EQ(module.Open(DataSets::qPatient.refresh, {{"ID_PATIENT", old}}).Value(0, "PATIENT_NAME"),
             QStringLiteral("Изменён"));
   module.Post(DataSets::qPatient.del, {{"ID_PATIENT", old}});
@@ -171,7 +185,8 @@ TEST_F(DataSetsTest, ResultListMarksRealComments) {
   EXPECT_EQ(rows.Value(2, "IS_CHECKED"), QVariant(0));
   const QVariant id = rows.Value(1, "ID_MEASURING");
   module.Post(DataSets::qMeasurs.update, {{"ID_MEASURING", id}, {"COMMENT", "Другой"}});
-  EXPECT_EQ(module.Open(DataSets::qMeasurs.refresh, {{"ID_MEASURING", id}}).Value(0, "COMMENT"), QStringLiteral("Другой"));
+  EXPECT_EQ(module.Open(DataSets::qMeasurs.refresh, {{"ID_MEASURING", id}}).Value(0, "COMMENT"),
+            QStringLiteral("Другой"));
 }
 
 TEST_F(DataSetsTest, GradeBlocksRawRecordsAndComments) {
@@ -202,7 +217,8 @@ TEST_F(DataSetsTest, GradeBlocksRawRecordsAndComments) {
   module.Post(DataSets::qMainMeas.del, {{"ID_MEASURING", raw.Value(1, "ID_MEASURING")}});
   EXPECT_EQ(module.Open(DataSets::qMainMeas.select, {{"ID_PATIENT", p}}).RowCount(), 1);
 
-  for (const char *text : {"Бодрость", "анемия", "Вялость"}) module.Post(DataSets::qComments.insert, {{"TEXT_COMMENTS", text}});
+  for (const char *text : {"Бодрость", "анемия", "Вялость"})
+    module.Post(DataSets::qComments.insert, {{"TEXT_COMMENTS", text}});
   const TDbRows comments = module.Open(DataSets::qComments.select);
   ASSERT_EQ(comments.RowCount(), 3);
   EXPECT_EQ(comments.Value(0, "TEXT_COMMENTS"), QStringLiteral("анемия"));

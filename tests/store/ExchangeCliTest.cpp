@@ -20,8 +20,8 @@ ToolRun SarvoDb(const QStringList &args) {
   QProcess p;
   p.start(QStringLiteral(SARVO_BINARY_DIR "/sarvo-db"), args);
   EXPECT_TRUE(p.waitForFinished(60000));
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 class ExchangeCli : public ::testing::Test {
@@ -35,15 +35,17 @@ protected:
     TFbConnection c;
     c.SetPath(a);
     c.Open();
-    user = c.Query("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) "
-                   "values (0, 'Командная Строка', '1970-01-01', 1, current_timestamp) returning ID_PATIENT",
-                   {}, TTrKind::Write)
+    user = c.Query(
+                "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) "
+                "values (0, 'Командная Строка', '1970-01-01', 1, current_timestamp) returning ID_PATIENT",
+                {}, TTrKind::Write)
                .rows[0][0]
                .toLongLong();
     for (int i = 0; i < 3; ++i)
-      c.Query("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, RES_Y_0) "
-              "values (0, :U, :T, 'к', 1, -1)",
-              {{"U", user}, {"T", QDateTime(QDate(2019, 1, 1 + i), QTime(12, 0))}}, TTrKind::Write);
+      c.Query(
+          "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, RES_Y_0) "
+          "values (0, :U, :T, 'к', 1, -1)",
+          {{"U", user}, {"T", QDateTime(QDate(2019, 1, 1 + i), QTime(12, 0))}}, TTrKind::Write);
     c.Close();  // the tool opens the file itself
   }
   static int count(const QString &db, const QString &sql) {
@@ -62,8 +64,8 @@ protected:
 
 TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   const QString file = tmp.path() + "/out.sxp";
-  ToolRun r = SarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-02", "--to", "2019-01-03 23:00",
-                   "--out", file});
+  ToolRun r = SarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-02", "--to",
+                       "2019-01-03 23:00", "--out", file});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QString::fromUtf8("Были выгружены данные 2 тестирований.")));
   EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);
@@ -104,12 +106,16 @@ TEST_F(ExchangeCli, FailuresGiveAMessageAndANonZeroExit) {
     QStringList args;
     const char *message;
   } rows[] = {
-      {{"export", "/nonexistent/x.fdb", "--user", "1", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"},
+      {{"export", "/nonexistent/x.fdb", "--user", "1", "--from", "2019-01-01", "--to", "2019-01-02", "--out",
+        "o.sxp"},
        "no such database"},
-      {{"export", "A", "--user", "x", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"}, "--user"},
-      {{"export", "A", "--user", "1", "--from", "01.01.2019", "--to", "2019-01-02", "--out", "o.sxp"}, "--from"},
+      {{"export", "A", "--user", "x", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"},
+       "--user"},
+      {{"export", "A", "--user", "1", "--from", "01.01.2019", "--to", "2019-01-02", "--out", "o.sxp"},
+       "--from"},
       {{"export", "A", "--user", "1", "--from", "2019-01-01"}, "export takes"},
-      {{"export", "A", "--user", "999", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"}, "no user 999"},
+      {{"export", "A", "--user", "999", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"},
+       "no user 999"},
       {{"import", "A", "/nonexistent.sxp", "--new-user"}, "Не удалось открыть файл для загрузки! 2"},
       {{"import", "A", "F", "--into", "1", "--new-user"}, "import takes"},
       {{"import", "A", "F", "--bogus"}, "unknown option --bogus"},

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace ExchangeTexts;
@@ -51,10 +50,14 @@ Result MakeResult(int seed, const QDateTime &created, const QString &comment) {
   int k = 0;
   for (const QString &c : kNumberColumns) {
     int v;
-    if (c == "NUM") v = 1 + seed % 5;
-    else if (!c.startsWith("RES_")) v = (seed * 7 + k) % 31;
-    else if (c.endsWith("_0") || c.endsWith("_7") || c.endsWith("_14") || c.endsWith("_20")) v = (seed + k) % 7 - 1;
-    else v = (seed * 13 + k * 3) % 100;  // coefficients 0..99 where no check applies
+    if (c == "NUM")
+      v = 1 + seed % 5;
+    else if (!c.startsWith("RES_"))
+      v = (seed * 7 + k) % 31;
+    else if (c.endsWith("_0") || c.endsWith("_7") || c.endsWith("_14") || c.endsWith("_20"))
+      v = (seed + k) % 7 - 1;
+    else
+      v = (seed * 13 + k * 3) % 100;  // coefficients 0..99 where no check applies
     r.numbers[c] = v;
     ++k;
   }
@@ -94,7 +97,8 @@ protected:
   }
 
   static void addResult(TFbConnection &conn, qint64 user, const Result &r) {
-    QString cols = "ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT", vals = "0, :ID_PATIENT, :DT_CREATE, :COMMENT";
+    QString cols = "ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT",
+            vals = "0, :ID_PATIENT, :DT_CREATE, :COMMENT";
     QVariantMap p{{"ID_PATIENT", user}, {"DT_CREATE", r.created}, {"COMMENT", r.comment}};
     for (auto it = r.numbers.cbegin(); it != r.numbers.cend(); ++it) {
       cols += ", " + it.key();
@@ -105,8 +109,8 @@ protected:
   }
 
   static QList<Result> results(TFbConnection &conn, qint64 user) {
-    const TDbRows rows = conn.Query("select * from MEASURES where ID_PATIENT=:ID order by DT_CREATE, ID_MEASURE",
-                                    {{"ID", user}});
+    const TDbRows rows = conn.Query(
+        "select * from MEASURES where ID_PATIENT=:ID order by DT_CREATE, ID_MEASURE", {{"ID", user}});
     QList<Result> out;
     for (int i = 0; i < rows.RowCount(); ++i) {
       Result r;
@@ -158,7 +162,8 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   TExchangeUser user{0, kLongName, QDate(1975, 5, 17), 1, "a@b.ru, c@d.ru"};
   user.Id = addUser(conn1, user.Name, user.BirthDay, user.Sex, user.Email);
   const QList<Result> stored = {
-      MakeResult(1, QDateTime(QDate(2014, 10, 29), QTime(13, 5, 9)), QString::fromUtf8("длинный комментарий к первому")),
+      MakeResult(1, QDateTime(QDate(2014, 10, 29), QTime(13, 5, 9)),
+                 QString::fromUtf8("длинный комментарий к первому")),
       MakeResult(2, QDateTime(QDate(2015, 1, 2), QTime(0, 0, 0)), QString::fromUtf8("короче")),
       MakeResult(3, QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59)), QString()),
   };
@@ -168,8 +173,8 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   const QString file = exportAll(*db1, user);
   ASSERT_FALSE(file.isEmpty());
   EXPECT_EQ(QFileInfo(file).absolutePath() + "/", ExportFolder(user.Name, user.Id));
-  EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression(
-      "^\\d{4}\\.\\d\\d\\.\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d\\.sxp$")));
+  EXPECT_TRUE(QFileInfo(file).fileName().contains(
+      QRegularExpression("^\\d{4}\\.\\d\\d\\.\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d\\.sxp$")));
   EXPECT_EQ(QFileInfo(file).size(), 413 + 3 * 2099);
   EXPECT_EQ(dlg.last().message.caption, DlgTitles::Information);
   EXPECT_EQ(dlg.last().message.text, ExportDone1 + QString::fromUtf8("3 тестирований.\r\n") + ExportDone2 +
@@ -183,7 +188,8 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   TDataExchange ex(*db2);
   ASSERT_EQ(ex.Import(file), TExchangeOutcome::Done);
   const QString question = dlg.records()[dlg.records().size() - 2].message.text;
-  EXPECT_EQ(question, kLongName + QString::fromUtf8(", мужчина, ") + user.BirthDay.toString(DateDisplayFormat()) +
+  EXPECT_EQ(question, kLongName + QString::fromUtf8(", мужчина, ") +
+                          user.BirthDay.toString(DateDisplayFormat()) +
                           QString::fromUtf8(".\r\nКоличество тестов: 3.\r\n") + UserNotFound);
   EXPECT_EQ(dlg.last().message.text, ImportDone);
 
@@ -237,7 +243,8 @@ TEST_F(ExchangeDb, ImportNeverMovesAnotherUsersResult) {
   for (int i = 0; i < 6; ++i) *fields[i] = uint8_t(r.numbers[names[i]].toInt());
   const char *groups[] = {"RES_0_", "RES_1_", "RES_X_", "RES_Y_"};
   for (int g = 0; g < 4; ++g)
-    for (int i = 0; i < 21; ++i) rec.res[g][i] = int8_t(r.numbers[QString(groups[g]) + QString::number(i)].toInt());
+    for (int i = 0; i < 21; ++i)
+      rec.res[g][i] = int8_t(r.numbers[QString(groups[g]) + QString::number(i)].toInt());
   rec.created = {2016, 3, 3, 10, 0, 0};
   rec.comment = u"same";
   SxpTest::Append(file, Sxp::EncodeRecord(rec));
@@ -330,7 +337,10 @@ std::vector<uint8_t> GoodFile(int records, TSxpDateTime lastDate = {2018, 5, 5, 
 
 // Every failure of the import ends it with its message; what was stored before stays.
 TEST_F(ExchangeDb, ImportFailuresShowTheirMessageAndKeepWhatWasStored) {
-  auto cut = [](std::vector<uint8_t> f, size_t n) { f.resize(n); return f; };
+  auto cut = [](std::vector<uint8_t> f, size_t n) {
+    f.resize(n);
+    return f;
+  };
   std::vector<uint8_t> v5 = GoodFile(1);
   v5[0] = 5;
   std::vector<uint8_t> sex2 = GoodFile(1);
@@ -381,7 +391,8 @@ TEST_F(ExchangeDb, ImportDatabaseFailures) {
       "set term ^ ;\n"
       "create trigger T_P for PATIENTS before insert as begin if (new.PATIENT_NAME = 'NoUser') then "
       "exception E_TEST; end^\n"
-      "create trigger T_M for MEASURES before insert as begin if (new.DT_CREATE > '2018-01-01 00:00:01') then "
+      "create trigger T_M for MEASURES before insert as begin if (new.DT_CREATE > '2018-01-01 00:00:01') "
+      "then "
       "exception E_TEST; end^\n"
       "set term ; ^\n");
   const std::vector<uint8_t> noUser = GoodFile(1, {2018, 5, 5, 5, 5, 5}, "NoUser");

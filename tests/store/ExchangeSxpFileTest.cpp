@@ -70,12 +70,12 @@ TEST(ExchangeSxpFile, HeaderBytes) {
     size_t at;
     std::string hex;
   } rows[] = {
-      {0, "0300"},                      // version 3
-      {2, "04 c8e2e0ed 00"},            // length byte, text, zeros after it
-      {2 + 101, "64 7878"},             // 100 characters
-      {2 + 201, "78 64 7979"},          // last byte of part 2, then part 3 cut to 100
+      {0, "0300"},                           // version 3
+      {2, "04 c8e2e0ed 00"},                 // length byte, text, zeros after it
+      {2 + 101, "64 7878"},                  // 100 characters
+      {2 + 201, "78 64 7979"},               // last byte of part 2, then part 3 cut to 100
       {2 + 303, "06 61 40 62 2e 72 75 00"},  // e-mail
-      {2 + 404, "01 0200 bc07 02 1d"},  // sex, count, 1980-02-29
+      {2 + 404, "01 0200 bc07 02 1d"},       // sex, count, 1980-02-29
   };
   for (const auto &row : rows) {
     const Bytes want = Hex(row.hex);
@@ -93,13 +93,13 @@ TEST(ExchangeSxpFile, RecordBytes) {
     size_t at;
     std::string hex;
   } rows[] = {
-      {0, "03 01 02 1e 00 04 05"},       // NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG
-      {7, "0102030405 01"},              // RES_0_0..
-      {28, "01"},                        // RES_1_0
-      {49, "01"},                        // RES_X_0
-      {70 + 19, "05 ff"},                // RES_Y_19, RES_Y_20 = -1 as 255
-      {91, "00 09 05 0d de07 0a 1d"},    // 2014-10-29 13:05:09
-      {99, "1404 3004 0000"},            // "Да" in UTF-16LE, then zeros
+      {0, "03 01 02 1e 00 04 05"},     // NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG
+      {7, "0102030405 01"},            // RES_0_0..
+      {28, "01"},                      // RES_1_0
+      {49, "01"},                      // RES_X_0
+      {70 + 19, "05 ff"},              // RES_Y_19, RES_Y_20 = -1 as 255
+      {91, "00 09 05 0d de07 0a 1d"},  // 2014-10-29 13:05:09
+      {99, "1404 3004 0000"},          // "Да" in UTF-16LE, then zeros
   };
   for (const auto &row : rows) {
     const Bytes want = Hex(row.hex);
@@ -208,8 +208,13 @@ TEST(ExchangeSxpFile, FirstWordSelectsTheLayout) {
     uint16_t word;
     bool accepted;
     TSxpLayout layout;
-  } rows[] = {{0, false, {}}, {1, false, {}}, {2, true, TSxpLayout::V2}, {3, true, TSxpLayout::V3},
-              {4, false, {}}, {10, false, {}}, {11, true, TSxpLayout::Old},
+  } rows[] = {{0, false, {}},
+              {1, false, {}},
+              {2, true, TSxpLayout::V2},
+              {3, true, TSxpLayout::V3},
+              {4, false, {}},
+              {10, false, {}},
+              {11, true, TSxpLayout::Old},
               {0xC804, true, TSxpLayout::Old}};  // length 4, first character 0xC8
   for (const auto &row : rows) {
     TSxpLayout l = TSxpLayout::V3;
@@ -227,20 +232,65 @@ TEST(ExchangeSxpFile, HeaderCheck) {
     bool valid;
   } rows[] = {
       {"sample", [](TSxpHeader &) {}, true},
-      {"empty first name part", [](TSxpHeader &h) { h.name[0].clear(); h.name[1] = "x"; }, false},
+      {"empty first name part",
+       [](TSxpHeader &h) {
+         h.name[0].clear();
+         h.name[1] = "x";
+       },
+       false},
       {"sex 0", [](TSxpHeader &h) { h.sex = 0; }, true},
       {"sex 2", [](TSxpHeader &h) { h.sex = 2; }, false},
       {"no records", [](TSxpHeader &h) { h.count = 0; }, false},
-      {"born 1899-12-31", [](TSxpHeader &h) { h.birthDay = {1899, 12, 31}; }, false},
-      {"born 1900-01-01", [](TSxpHeader &h) { h.birthDay = {1900, 1, 1}; }, true},
-      {"29 February 2001", [](TSxpHeader &h) { h.birthDay = {2001, 2, 29}; }, false},
-      {"29 February 2000", [](TSxpHeader &h) { h.birthDay = {2000, 2, 29}; }, true},
-      {"29 February 1900", [](TSxpHeader &h) { h.birthDay = {1900, 2, 29}; }, false},
-      {"month 13", [](TSxpHeader &h) { h.birthDay = {2000, 13, 1}; }, false},
-      {"day 0", [](TSxpHeader &h) { h.birthDay = {2000, 1, 0}; }, false},
-      {"31 April", [](TSxpHeader &h) { h.birthDay = {2000, 4, 31}; }, false},
-      {"tomorrow", [](TSxpHeader &h) { h.birthDay = {2026, 12, 14}; }, true},
-      {"the day after tomorrow", [](TSxpHeader &h) { h.birthDay = {2026, 12, 15}; }, false},
+      {"born 1899-12-31",
+       [](TSxpHeader &h) {
+         h.birthDay = {1899, 12, 31};
+       },
+       false},
+      {"born 1900-01-01",
+       [](TSxpHeader &h) {
+         h.birthDay = {1900, 1, 1};
+       },
+       true},
+      {"29 February 2001",
+       [](TSxpHeader &h) {
+         h.birthDay = {2001, 2, 29};
+       },
+       false},
+      {"29 February 2000",
+       [](TSxpHeader &h) {
+         h.birthDay = {2000, 2, 29};
+       },
+       true},
+      {"29 February 1900",
+       [](TSxpHeader &h) {
+         h.birthDay = {1900, 2, 29};
+       },
+       false},
+      {"month 13",
+       [](TSxpHeader &h) {
+         h.birthDay = {2000, 13, 1};
+       },
+       false},
+      {"day 0",
+       [](TSxpHeader &h) {
+         h.birthDay = {2000, 1, 0};
+       },
+       false},
+      {"31 April",
+       [](TSxpHeader &h) {
+         h.birthDay = {2000, 4, 31};
+       },
+       false},
+      {"tomorrow",
+       [](TSxpHeader &h) {
+         h.birthDay = {2026, 12, 14};
+       },
+       true},
+      {"the day after tomorrow",
+       [](TSxpHeader &h) {
+         h.birthDay = {2026, 12, 15};
+       },
+       false},
   };
   for (const auto &row : rows) {
     TSxpHeader h = SampleHeader();
@@ -284,9 +334,15 @@ TEST(ExchangeSxpFile, RecordCheck) {
       {"hour 24", TSxpLayout::V3, [](TSxpRecord &r) { r.created.hour = 24; }, false},
       {"minute 60", TSxpLayout::V3, [](TSxpRecord &r) { r.created.minute = 60; }, false},
       {"second 60", TSxpLayout::V3, [](TSxpRecord &r) { r.created.second = 60; }, false},
-      {"31 June", TSxpLayout::V3, [](TSxpRecord &r) { r.created.month = 6; r.created.day = 31; }, false},
+      {"31 June", TSxpLayout::V3,
+       [](TSxpRecord &r) {
+         r.created.month = 6;
+         r.created.day = 31;
+       },
+       false},
       {"tomorrow 00:00:00", TSxpLayout::V3, [](TSxpRecord &r) { r.created = {2026, 12, 14, 0, 0, 0}; }, true},
-      {"tomorrow 00:00:01", TSxpLayout::V3, [](TSxpRecord &r) { r.created = {2026, 12, 14, 0, 0, 1}; }, false},
+      {"tomorrow 00:00:01", TSxpLayout::V3, [](TSxpRecord &r) { r.created = {2026, 12, 14, 0, 0, 1}; },
+       false},
       {"today 23:59:59", TSxpLayout::V3, [](TSxpRecord &r) { r.created = {2026, 12, 13, 23, 59, 59}; }, true},
   };
   for (const auto &row : rows) {
@@ -329,9 +385,13 @@ TEST(ExchangeSxpFile, DamagedFilesStopAtTheRightStep) {
       {"sex 2", badSex, TSxpStatus::HeaderInvalid, {}},
       {"header only", Slice(good, 0, 413), TSxpStatus::Ok, {TSxpStatus::End}},
       {"record cut", Slice(good, 0, 413 + 2098), TSxpStatus::Ok, {TSxpStatus::RecordUnreadable}},
-      {"good, then bad record", good + Sxp::EncodeRecord(bad), TSxpStatus::Ok,
+      {"good, then bad record",
+       good + Sxp::EncodeRecord(bad),
+       TSxpStatus::Ok,
        {TSxpStatus::Ok, TSxpStatus::RecordInvalid}},
-      {"good, then one stray byte", good + Hex("00"), TSxpStatus::Ok,
+      {"good, then one stray byte",
+       good + Hex("00"),
+       TSxpStatus::Ok,
        {TSxpStatus::Ok, TSxpStatus::RecordUnreadable}},
   };
   for (const auto &row : rows) {

@@ -14,7 +14,8 @@ namespace {
 QByteArray Cp(const char *hex) { return QByteArray::fromHex(hex); }
 
 // Header line bytes in Windows-1251: "Время;\tТип сообщения;\tТекст сообщения\r\n".
-const QByteArray kHeaderBytes = Cp("c2f0e5ecff3b09d2e8ef20f1eeeee1f9e5ede8ff3b09d2e5eaf1f220f1eeeee1f9e5ede8ff0d0a");
+const QByteArray kHeaderBytes =
+    Cp("c2f0e5ecff3b09d2e8ef20f1eeeee1f9e5ede8ff3b09d2e5eaf1f220f1eeeee1f9e5ede8ff0d0a");
 
 class LogsTest : public ::testing::Test {
 protected:
@@ -79,9 +80,9 @@ TEST_F(LogsTest, RecordsGoToTheirFileWithTheirTypeWordInWindows1251) {
   } expected[] = {
       // "Ошибка;\tОшибка базы: нет связи"
       {"cef8e8e1eae03b09cef8e8e1eae020e1e0e7fb3a20ede5f220f1e2ffe7e8"},
-      {"cff0eef7e5e53b09a8e6"},  // "Прочее;\tЁж"
-      {"d2e5f1f23b0974"},        // "Тест;\tt"
-      {"c1e0e7e0c4e0ededfbf53b0964"},  // "БазаДанных;\td"
+      {"cff0eef7e5e53b09a8e6"},              // "Прочее;\tЁж"
+      {"d2e5f1f23b0974"},                    // "Тест;\tt"
+      {"c1e0e7e0c4e0ededfbf53b0964"},        // "БазаДанных;\td"
       {"cff0eef7e5e53b09f1f2f0eeeae02031"},  // "Прочее;\tстрока 1" (the text goes on over lines)
       {"f1f2f0eeeae02032"},
       {"f1f2f0eeeae02033203f"},  // a character the code page lacks becomes '?'
@@ -94,8 +95,7 @@ TEST_F(LogsTest, RecordsGoToTheirFileWithTheirTypeWordInWindows1251) {
   const QByteArray qlog = read(file(".qlog"));
   ASSERT_TRUE(qlog.startsWith(kHeaderBytes));
   // "ОшибкаЗап main;\tselect x;\terror"
-  EXPECT_EQ(bodies(qlog), QList<QByteArray>{Cp("cef8e8e1eae0c7e0ef206d61696e3b09") +
-                                            "select x;\terror"});
+  EXPECT_EQ(bodies(qlog), QList<QByteArray>{Cp("cef8e8e1eae0c7e0ef206d61696e3b09") + "select x;\terror"});
 }
 
 TEST_F(LogsTest, MissingFolderIsCreatedWithTheFirstRecord) {

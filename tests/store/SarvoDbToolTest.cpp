@@ -1,9 +1,9 @@
 // sarvo-db as a user runs it: init and upgrade on files in a temporary folder.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,7 +54,10 @@ TEST(SarvoDbToolTest, InitUpgradeAndRefusals) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
   EXPECT_EQ(RunTool({QStringLiteral("upgrade"), db}).exitCode, 1);
-  EXPECT_EQ(RunTool({QStringLiteral("upgrade"), QDir(dir.path()).filePath(QStringLiteral("none.fdb")), script}).exitCode, 1);
+  EXPECT_EQ(
+      RunTool({QStringLiteral("upgrade"), QDir(dir.path()).filePath(QStringLiteral("none.fdb")), script})
+          .exitCode,
+      1);
   EXPECT_EQ(RunTool({QStringLiteral("frobnicate")}).exitCode, 2);
   EXPECT_EQ(RunTool({}).exitCode, 2);
   EXPECT_EQ(RunTool({QStringLiteral("--help")}).exitCode, 0);

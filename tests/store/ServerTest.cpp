@@ -6,12 +6,12 @@
 #include "store/DBMain.h"
 #include "store/DbCreate.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,22 +21,28 @@ const QString kPassword = QStringLiteral("Srv-Pa55");
 class ServerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+    dialogs.onUnexpected = [](const QString &what) {
+      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+    };
     ASSERT_TRUE(dir.isValid());
     serverDir = QDir(dir.path()).filePath(QStringLiteral("server"));
     // A port away from the stock 3050, different for each test process.
     for (int attempt = 0; attempt < 5 && port == 0; ++attempt) {
       const int candidate = 31000 + int(getpid() % 2000) + attempt * 2003 % 3000;
-      if (Script({QStringLiteral("start"), serverDir, QString::number(candidate), kPassword})) port = candidate;
+      if (Script({QStringLiteral("start"), serverDir, QString::number(candidate), kPassword}))
+        port = candidate;
     }
     ASSERT_NE(port, 0) << "the test server did not start";
     SetAppDirForTesting(dir.path());
-    remotePath = QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(QDir(dir.path()).filePath(QStringLiteral("server.fdb")));
+    remotePath = QStringLiteral("127.0.0.1/%1:%2")
+                     .arg(port)
+                     .arg(QDir(dir.path()).filePath(QStringLiteral("server.fdb")));
   }
   void TearDown() override {
     if (HasFailure()) {
       QFile log(QDir(serverDir).filePath(QStringLiteral("root/firebird.log")));
-      if (log.open(QIODevice::ReadOnly)) std::fprintf(stderr, "server log:\n%s\n", log.readAll().right(3000).constData());
+      if (log.open(QIODevice::ReadOnly))
+        std::fprintf(stderr, "server log:\n%s\n", log.readAll().right(3000).constData());
     }
     Script({QStringLiteral("stop"), serverDir});
     SetAppDirForTesting(QString());
@@ -69,26 +75,29 @@ TEST_F(ServerTest, WrapperAndDataModuleOverTheServer) {
                        QStringLiteral("P"), ertString),
             QStringLiteral("TCPv4"));
 
-  const qint64 id = db.ExecSQL(QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, "
-                                              "LAST_MEAS, RECEIVER_EMAIL, PASS) values (0, :N, :B, 0, :L, '', :PASS) "
-                                              "returning ID_PATIENT"),
-                               {QStringLiteral("Сетевой"), QDate(1985, 5, 5), QDateTime::currentDateTime(),
-                                QStringLiteral("!NULL")},
-                               QStringLiteral("ID_PATIENT"), ertInt64)
-                       .toLongLong();
+  const qint64 id =
+      db.ExecSQL(QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, "
+                                "LAST_MEAS, RECEIVER_EMAIL, PASS) values (0, :N, :B, 0, :L, '', :PASS) "
+                                "returning ID_PATIENT"),
+                 {QStringLiteral("Сетевой"), QDate(1985, 5, 5), QDateTime::currentDateTime(),
+                  QStringLiteral("!NULL")},
+                 QStringLiteral("ID_PATIENT"), ertInt64)
+          .toLongLong();
   ASSERT_GT(id, 0);
   QString data(65536 * 5, QLatin1Char('7'));
-  EXPECT_TRUE(db.ExecSQL(QStringLiteral("insert into MEASURINGS values (0, 0, :P, current_timestamp, 0, 153, 65536, "
-                                        ":DATA, '')"),
-                         {id, data}, QString(), ertBoolean)
-                  .toBool());
+  EXPECT_TRUE(
+      db.ExecSQL(QStringLiteral("insert into MEASURINGS values (0, 0, :P, current_timestamp, 0, 153, 65536, "
+                                ":DATA, '')"),
+                 {id, data}, QString(), ertBoolean)
+          .toBool());
   std::vector<int64_t> results;
   for (int k = 0; k < 2; ++k)
-    results.push_back(db.ExecSQL(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM, "
-                                                "RES_Y_0, RES_X_0) values (0, :P, current_timestamp, 1, 3, 4) "
-                                                "returning ID_MEASURE"),
-                                 {id}, QStringLiteral("ID_MEASURE"), ertInt64)
-                          .toLongLong());
+    results.push_back(
+        db.ExecSQL(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM, "
+                                  "RES_Y_0, RES_X_0) values (0, :P, current_timestamp, 1, 3, 4) "
+                                  "returning ID_MEASURE"),
+                   {id}, QStringLiteral("ID_MEASURE"), ertInt64)
+            .toLongLong());
   ASSERT_TRUE(db.ExecSQLRes(QStringLiteral("select DATA from MEASURINGS where ID_PATIENT=:P"), {id}));
   EXPECT_EQ(db.QueryResField(QStringLiteral("DATA")).toString(), data);
   db.QueryResClose();
@@ -102,13 +111,15 @@ TEST_F(ServerTest, WrapperAndDataModuleOverTheServer) {
   ASSERT_EQ(counts.RowCount(), 1);
   EXPECT_EQ(counts.Value(0, "KOEF_3"), QVariant(-2));
 
-  EXPECT_TRUE(db.ExecScript(QStringLiteral("create table S (A integer);\ncommit;\ninsert into S values (1);\n")));
+  EXPECT_TRUE(
+      db.ExecScript(QStringLiteral("create table S (A integer);\ncommit;\ninsert into S values (1);\n")));
   QFile script(QDir(dir.path()).filePath(QStringLiteral("up.sql")));
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.write("--r--\ninsert into S values (2);\ncommit;\n");
   script.close();
   EXPECT_EQ(db.UpgradeDBFromScript(script.fileName(), false), QString());
-  EXPECT_EQ(db.ExecSQL(QStringLiteral("select sum(A) S from S"), QStringLiteral("S"), ertInteger), QVariant(3));
+  EXPECT_EQ(db.ExecSQL(QStringLiteral("select sum(A) S from S"), QStringLiteral("S"), ertInteger),
+            QVariant(3));
 
   // A wrong password is refused with the login text.
   TFbConnection other;
@@ -133,7 +144,8 @@ TEST_F(ServerTest, LostServerIsReportedAndTheConnectionHealsWhenItIsBack) {
   // No server: the next call fails too, softly.
   EXPECT_FALSE(db.ExecSQLRes(probe));
   // The server is back: the connection is made again.
-  ASSERT_TRUE(Script({QStringLiteral("start"), serverDir, QString::number(port), kPassword})) << output.toStdString();
+  ASSERT_TRUE(Script({QStringLiteral("start"), serverDir, QString::number(port), kPassword}))
+      << output.toStdString();
   EXPECT_EQ(db.ExecSQL(probe, QStringLiteral("C"), ertInteger), QVariant(21)) << db.LastError().toStdString();
 }
 

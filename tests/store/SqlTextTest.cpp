@@ -16,18 +16,27 @@ struct ParamCase {
 TEST(SqlTextTest, NamedParametersOutsideStringsCommentsAndBlockBodies) {
   const ParamCase cases[] = {
       {"select * from T where A=:A and B=:b", "select * from T where A=? and B=?", {"A", "B"}, {0, 1}},
-      {"update T set X=:X where ID=:ID and Y=:X", "update T set X=? where ID=? and Y=?", {"X", "ID"}, {0, 1, 0}},
-      {"select ':NOT', \"A:B\" from T where C=:C -- :D\n/* :E */", "select ':NOT', \"A:B\" from T where C=? -- :D\n/* :E */",
-       {"C"}, {0}},
+      {"update T set X=:X where ID=:ID and Y=:X",
+       "update T set X=? where ID=? and Y=?",
+       {"X", "ID"},
+       {0, 1, 0}},
+      {"select ':NOT', \"A:B\" from T where C=:C -- :D\n/* :E */",
+       "select ':NOT', \"A:B\" from T where C=? -- :D\n/* :E */",
+       {"C"},
+       {0}},
       {"select 'it''s :X' from T where Y=:Y", "select 'it''s :X' from T where Y=?", {"Y"}, {0}},
       {"select q'{a :Q}' from T where Z=:Z", "select q'{a :Q}' from T where Z=?", {"Z"}, {0}},
       {"execute block(ID UID = :ID, I INTGR = :I) returns(K INTGR) as begin while (:i<=5) do i=:i+1; K=:ID; "
        "suspend; end",
-       "execute block(ID UID = ?, I INTGR = ?) returns(K INTGR) as begin while (:i<=5) do i=:i+1; K=:ID; suspend; "
+       "execute block(ID UID = ?, I INTGR = ?) returns(K INTGR) as begin while (:i<=5) do i=:i+1; K=:ID; "
+       "suspend; "
        "end",
-       {"ID", "I"}, {0, 1}},
+       {"ID", "I"},
+       {0, 1}},
       {"  /* c */ EXECUTE  BLOCK returns(K INTGR) as begin K=:K; suspend; end",
-       "  /* c */ EXECUTE  BLOCK returns(K INTGR) as begin K=:K; suspend; end", {}, {}},
+       "  /* c */ EXECUTE  BLOCK returns(K INTGR) as begin K=:K; suspend; end",
+       {},
+       {}},
       {"select :~0 from T where A=:A_1", "select :~0 from T where A=?", {"A_1"}, {0}},
       {"insert into T (A) values (:A) returning ID", "insert into T (A) values (?) returning ID", {"A"}, {0}},
   };
@@ -95,7 +104,10 @@ TEST(SqlTextTest, ScriptFileEncodings) {
   const QString text = QStringLiteral("-- Комментарий\n");
   EXPECT_EQ(TTavDataBase::DecodeScriptFile("\xEF\xBB\xBF" + text.toUtf8()), text);
   QByteArray utf16le("\xFF\xFE", 2);
-  for (QChar c : text) { utf16le.append(char(c.unicode() & 0xFF)); utf16le.append(char(c.unicode() >> 8)); }
+  for (QChar c : text) {
+    utf16le.append(char(c.unicode() & 0xFF));
+    utf16le.append(char(c.unicode() >> 8));
+  }
   EXPECT_EQ(TTavDataBase::DecodeScriptFile(utf16le), text);
   EXPECT_EQ(TTavDataBase::DecodeScriptFile(text.toUtf8()), text);
   // "Комментарий" in Windows-1251, no byte-order mark.

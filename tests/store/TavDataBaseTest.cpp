@@ -6,10 +6,10 @@
 #include "store/FbConnection.h"
 #include "tests/store/TestDb.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
@@ -43,10 +43,11 @@ protected:
   }
   qint64 AddPatient(const QString &name, const QString &pass = QString()) {
     return wrapper
-        ->ExecSQL(QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, "
-                                 "RECEIVER_EMAIL, PASS) values (0, :N, '1980-02-03', 1, '2000-01-01', '', :PASS) "
-                                 "returning ID_PATIENT"),
-                  {name, pass}, QStringLiteral("ID_PATIENT"), ertInt64)
+        ->ExecSQL(
+            QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, "
+                           "RECEIVER_EMAIL, PASS) values (0, :N, '1980-02-03', 1, '2000-01-01', '', :PASS) "
+                           "returning ID_PATIENT"),
+            {name, pass}, QStringLiteral("ID_PATIENT"), ertInt64)
         .toLongLong();
   }
 
@@ -100,7 +101,8 @@ TEST_F(TavDataBaseTest, ResultTypingValuesNullsFailuresAndSuccessDefaults) {
   const std::tuple<TExecReturnType, QVariant, QVariant, QVariant> defaults[] = {
       {ertVariant, QVariant(), QVariant(), 0},
       {ertInteger, 0, -1, 0},
-      {ertInt64, QVariant::fromValue<qint64>(0), QVariant::fromValue<qint64>(-1), QVariant::fromValue<qint64>(0)},
+      {ertInt64, QVariant::fromValue<qint64>(0), QVariant::fromValue<qint64>(-1),
+       QVariant::fromValue<qint64>(0)},
       {ertString, QString(), QStringLiteral("-"), QString()},
       {ertBoolean, false, false, true},
       {ertFloat, 0.0, -10000.0, 0.0},
@@ -114,17 +116,20 @@ TEST_F(TavDataBaseTest, ResultTypingValuesNullsFailuresAndSuccessDefaults) {
     EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select cast(null as integer) V from rdb$database"),
                                QStringLiteral("V"), type),
               nullValue);
-    EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select V from NO_SUCH_TABLE"), QStringLiteral("V"), type), failure);
+    EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select V from NO_SUCH_TABLE"), QStringLiteral("V"), type),
+              failure);
     EXPECT_EQ(wrapper->ResultText(), QStringLiteral("Ошибка запроса."));
     EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select 1 V from rdb$database"), QStringLiteral("NOPE"), type),
               failure);
     EXPECT_EQ(wrapper->ResultText(), QStringLiteral("Нет указанного поля."));
-    EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("update PATIENTS set SEX=0 where ID_PATIENT=-5"), QString(), type),
-              success);
+    EXPECT_EQ(
+        wrapper->ExecSQL(QStringLiteral("update PATIENTS set SEX=0 where ID_PATIENT=-5"), QString(), type),
+        success);
   }
   // A statement that affects no rows has still run.
-  EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("update PATIENTS set SEX=0 where ID_PATIENT=0"), QString(), ertBoolean),
-            QVariant(true));
+  EXPECT_EQ(
+      wrapper->ExecSQL(QStringLiteral("update PATIENTS set SEX=0 where ID_PATIENT=0"), QString(), ertBoolean),
+      QVariant(true));
   // A select that finds no row gives the column's NULL value.
   EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select ID_PATIENT from PATIENTS where ID_PATIENT=-1"),
                              QStringLiteral("ID_PATIENT"), ertInteger),
@@ -141,9 +146,11 @@ TEST_F(TavDataBaseTest, InsertWithKeyZeroReturnsTheAssignedKeyAndNullMarkerBinds
   EXPECT_EQ(second, first + 1);
   EXPECT_EQ(third, first + 2);
   const QString nameOf = QStringLiteral("select PATIENT_NAME from PATIENTS where ID_PATIENT=:ID");
-  EXPECT_EQ(wrapper->ExecSQL(nameOf, {first}, QStringLiteral("PATIENT_NAME"), ertString), QStringLiteral("Иванов"));
+  EXPECT_EQ(wrapper->ExecSQL(nameOf, {first}, QStringLiteral("PATIENT_NAME"), ertString),
+            QStringLiteral("Иванов"));
   EXPECT_TRUE(wrapper->ExecSQL(nameOf, {second}, QStringLiteral("PATIENT_NAME"), ertVariant).isNull());
-  EXPECT_EQ(wrapper->ExecSQL(nameOf, {third}, QStringLiteral("PATIENT_NAME"), ertVariant), QStringLiteral("!null"));
+  EXPECT_EQ(wrapper->ExecSQL(nameOf, {third}, QStringLiteral("PATIENT_NAME"), ertVariant),
+            QStringLiteral("!null"));
 }
 
 TEST_F(TavDataBaseTest, ParameterCounts) {
@@ -157,21 +164,25 @@ TEST_F(TavDataBaseTest, ParameterCounts) {
   EXPECT_FALSE(wrapper->ExecSQLRes(sql, {}));
   EXPECT_EQ(wrapper->ResultText(), QStringLiteral("Указано меньшее количество параметров!"));
   // A name used twice is one parameter.
-  EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select cast(:A as integer) + cast(:A as integer) V from rdb$database"),
-                             {21}, QStringLiteral("V"), ertInteger),
-            QVariant(42));
+  EXPECT_EQ(
+      wrapper->ExecSQL(QStringLiteral("select cast(:A as integer) + cast(:A as integer) V from rdb$database"),
+                       {21}, QStringLiteral("V"), ertInteger),
+      QVariant(42));
 }
 
 TEST_F(TavDataBaseTest, PseudoParameters) {
   const qint64 id = AddPatient(QStringLiteral("П"));
-  ASSERT_TRUE(wrapper->ExecSQL(
-      QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM, RES_Y_3) values (0, :P, :D, 1, "
-                     ":R)"),
-      {id, QDateTime(QDate(2024, 3, 10), QTime(12, 0)), 4}, QString(), ertBoolean).toBool());
+  ASSERT_TRUE(wrapper
+                  ->ExecSQL(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM, "
+                                           "RES_Y_3) values (0, :P, :D, 1, "
+                                           ":R)"),
+                            {id, QDateTime(QDate(2024, 3, 10), QTime(12, 0)), 4}, QString(), ertBoolean)
+                  .toBool());
   const QString sql = QStringLiteral(
       "select :~0, DT_CREATE from MEASURES where ID_PATIENT=:ID_PATIENT and (DT_CREATE between :DT_BEGIN and "
       ":DT_END+1)order by DT_CREATE");
-  ASSERT_TRUE(wrapper->ExecSQLRes(sql, {QStringLiteral("RES_Y_3"), id, QDate(2024, 3, 1), QDate(2024, 3, 10)}));
+  ASSERT_TRUE(
+      wrapper->ExecSQLRes(sql, {QStringLiteral("RES_Y_3"), id, QDate(2024, 3, 1), QDate(2024, 3, 10)}));
   ASSERT_EQ(wrapper->QueryResCount(), 1);
   EXPECT_EQ(wrapper->QueryResField(QStringLiteral("RES_Y_3")), QVariant(4));
   wrapper->QueryResClose();
@@ -182,8 +193,9 @@ TEST_F(TavDataBaseTest, PseudoParameters) {
             QStringLiteral("x:~10"));
 
   records.clear();
-  EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select :~0 V from rdb$database"), QStringLiteral("V"), ertInteger),
-            QVariant(-1));
+  EXPECT_EQ(
+      wrapper->ExecSQL(QStringLiteral("select :~0 V from rdb$database"), QStringLiteral("V"), ertInteger),
+      QVariant(-1));
   EXPECT_EQ(wrapper->ResultText(), QStringLiteral("Указано меньшее количество псевдопараметров!"));
   EXPECT_EQ(Markers(), QStringList{QStringLiteral("ПсПарамМен")});
   records.clear();
@@ -196,7 +208,9 @@ TEST_F(TavDataBaseTest, PseudoParameters) {
 TEST_F(TavDataBaseTest, CursorOperations) {
   for (int k = 1; k <= 3; ++k) AddPatient(QStringLiteral("Пользователь %1").arg(k));
   ASSERT_TRUE(wrapper->ExecSQLRes(
-      QStringLiteral("select ID_PATIENT, PATIENT_NAME, BIRTH_DAY from PATIENTS where ID_PATIENT>:M order by 1"), {0}));
+      QStringLiteral(
+          "select ID_PATIENT, PATIENT_NAME, BIRTH_DAY from PATIENTS where ID_PATIENT>:M order by 1"),
+      {0}));
   EXPECT_EQ(wrapper->QueryResCount(), 3);
   EXPECT_EQ(wrapper->QueryResFieldCount(), 3);
   EXPECT_FALSE(wrapper->QueryResEof());
@@ -275,13 +289,13 @@ TEST_F(TavDataBaseTest, SecretsNeverReachALogRecord) {
   records.clear();
   wrapper->NoLogsThisQuery();
   // The engine quotes the offending value in its message.
-  wrapper->ExecSQL(QStringLiteral("select cast(:PASS as integer) V from rdb$database"), {secret}, QStringLiteral("V"),
-                   ertInteger);
+  wrapper->ExecSQL(QStringLiteral("select cast(:PASS as integer) V from rdb$database"), {secret},
+                   QStringLiteral("V"), ertInteger);
   ASSERT_NE(Find(QStringLiteral("ОшибкаЗап")), nullptr);
   EXPECT_TRUE(Find(QStringLiteral("ОшибкаЗап"))->text.contains(QStringLiteral("***")));
   EXPECT_EQ(Find(QStringLiteral("Параметры"))->text, QStringLiteral("***;"));
-  wrapper->ExecSQL(QStringLiteral("select PASS from PATIENTS where PASS=:PASS"), {secret}, QStringLiteral("PASS"),
-                   ertString);
+  wrapper->ExecSQL(QStringLiteral("select PASS from PATIENTS where PASS=:PASS"), {secret},
+                   QStringLiteral("PASS"), ertString);
   for (const TLogRecord &r : records) EXPECT_FALSE(r.text.contains(secret)) << r.marker.toStdString();
   EXPECT_FALSE(wrapper->LastError().contains(secret));
 }
@@ -290,8 +304,8 @@ TEST_F(TavDataBaseTest, FailedStatementsReachTheQueryLogFileMasked) {
   QTemporaryDir logs;
   StartLogWriter(logs.path());
   const QString secret = QStringLiteral("Tajna-77");
-  wrapper->ExecSQL(QStringLiteral("select cast(:PASS as integer) V from rdb$database"), {secret}, QStringLiteral("V"),
-                   ertInteger);
+  wrapper->ExecSQL(QStringLiteral("select cast(:PASS as integer) V from rdb$database"), {secret},
+                   QStringLiteral("V"), ertInteger);
   wrapper->ExecSQL(QStringLiteral("select 1 V from rdb$database"), QStringLiteral("V"), ertInteger);
   WaitForEmptyLogQueue(10000);
   StopLogWriter();
@@ -312,8 +326,9 @@ TEST_F(TavDataBaseTest, BlobsRoundTripAndAreLoggedShort) {
   QString data;
   for (int k = 0; k < 20000; ++k) data += QString::number(k % 4096) + QStringLiteral("\r\n");
   const QVariant key = wrapper->ExecSQL(
-      QStringLiteral("insert into MEASURINGS values (0, 0, :ID_PATIENT, current_timestamp, 0, 153, 65536, :DATA, '') "
-                     "returning ID_MEASURING"),
+      QStringLiteral(
+          "insert into MEASURINGS values (0, 0, :ID_PATIENT, current_timestamp, 0, 153, 65536, :DATA, '') "
+          "returning ID_MEASURING"),
       {id, data}, QStringLiteral("ID_MEASURING"), ertInt64);
   ASSERT_GT(key.toLongLong(), 0);
   records.clear();
@@ -322,31 +337,37 @@ TEST_F(TavDataBaseTest, BlobsRoundTripAndAreLoggedShort) {
             data);
   ASSERT_NE(Find(QStringLiteral("Результат")), nullptr);
   EXPECT_EQ(Find(QStringLiteral("Результат"))->text, QStringLiteral("Получено Blob"));
-  ASSERT_TRUE(wrapper->ExecSQLRes(QStringLiteral("select DATA, COMMENT from MEASURINGS where ID_PATIENT=:I"), {id}));
+  ASSERT_TRUE(
+      wrapper->ExecSQLRes(QStringLiteral("select DATA, COMMENT from MEASURINGS where ID_PATIENT=:I"), {id}));
   EXPECT_EQ(wrapper->QueryResField(QStringLiteral("DATA")).toString(), data);
   EXPECT_EQ(wrapper->QueryResField(QStringLiteral("COMMENT")).toString(), QString());
 }
 
 TEST_F(TavDataBaseTest, ExecuteBlockBindsOnlyItsInputParameters) {
   const qint64 patient = AddPatient(QStringLiteral("Б"));
-  const qint64 id = wrapper
-                        ->ExecSQL(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM, "
-                                                 "RES_Y_0, RES_X_0, RES_Y_1, RES_X_1, RES_Y_2, RES_X_2) values (0, :P, "
-                                                 "current_timestamp, 1, 3, 4, -1, -1, 5, 2) returning ID_MEASURE"),
-                                  {patient}, QStringLiteral("ID_MEASURE"), ertInt64)
-                        .toLongLong();
+  const qint64 id =
+      wrapper
+          ->ExecSQL(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM, "
+                                   "RES_Y_0, RES_X_0, RES_Y_1, RES_X_1, RES_Y_2, RES_X_2) values (0, :P, "
+                                   "current_timestamp, 1, 3, 4, -1, -1, 5, 2) returning ID_MEASURE"),
+                    {patient}, QStringLiteral("ID_MEASURE"), ertInt64)
+          .toLongLong();
   const QString block = QStringLiteral(
-      "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 INTGR, KOEF2 "
+      "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 INTGR, "
+      "KOEF2 "
       "INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select NAME_NOSOLOGY from "
-      "CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select RES_Y_'||:i||', RES_X_'||:i||' from "
-      "MEASURES where ID_MEASURE='||:ID; execute statement Q into :KOEF1, :KOEF2; i=:i+1; if (:KOEF1>=0) then "
+      "CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select RES_Y_'||:i||', RES_X_'||:i||' "
+      "from "
+      "MEASURES where ID_MEASURE='||:ID; execute statement Q into :KOEF1, :KOEF2; i=:i+1; if (:KOEF1>=0) "
+      "then "
       "suspend; End end");
   ASSERT_TRUE(wrapper->ExecSQLRes(block, {id, 0, 2})) << wrapper->LastError().toStdString();
   ASSERT_EQ(wrapper->QueryResCount(), 2);
   EXPECT_EQ(wrapper->QueryResField(QStringLiteral("NAME_NOSOL")), QStringLiteral("Иммунная система"));
   EXPECT_EQ(wrapper->QueryResField(QStringLiteral("KOEF1")), QVariant(3));
   wrapper->QueryResNext(1);
-  EXPECT_EQ(wrapper->QueryResField(QStringLiteral("NAME_NOSOL")), QStringLiteral("Позвоночник: шейный отдел"));
+  EXPECT_EQ(wrapper->QueryResField(QStringLiteral("NAME_NOSOL")),
+            QStringLiteral("Позвоночник: шейный отдел"));
   EXPECT_EQ(wrapper->QueryResField(QStringLiteral("KOEF2")), QVariant(2));
 }
 
@@ -404,9 +425,10 @@ TEST_F(TavDataBaseTest, ScriptsRunWithTerminatorsCommitsAndPseudoParameters) {
   EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select B from T_X where A=1"), QStringLiteral("B"), ertString),
             QStringLiteral("a;b"));
   // An error reaches the caller; what ran before the last commit stays.
-  EXPECT_THROW(wrapper->ExecScript(QStringLiteral("insert into T_X (A) values (10);\ncommit;\n"
-                                                  "insert into T_X (A) values (100);\ninsert into NOPE values (1);")),
-               TDbError);
+  EXPECT_THROW(
+      wrapper->ExecScript(QStringLiteral("insert into T_X (A) values (10);\ncommit;\n"
+                                         "insert into T_X (A) values (100);\ninsert into NOPE values (1);")),
+      TDbError);
   EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select sum(A) S from T_X"), QStringLiteral("S"), ertInteger),
             QVariant(13));
 }
@@ -421,7 +443,9 @@ protected:
     return path;
   }
   int Count(const QString &table) {
-    return wrapper->ExecSQL(QStringLiteral("select count(*) C from ") + table, QStringLiteral("C"), ertInteger).toInt();
+    return wrapper
+        ->ExecSQL(QStringLiteral("select count(*) C from ") + table, QStringLiteral("C"), ertInteger)
+        .toInt();
   }
 };
 
@@ -441,7 +465,8 @@ TEST_F(UpgradeTest, PartsRunInOrderAndAFailingPartStopsTheRest) {
   EXPECT_NE(Find(QStringLiteral("Скрипт")), nullptr);
   EXPECT_NE(Find(QStringLiteral("Ошибка")), nullptr);
   bool errorRecord = false;
-  for (const TLogRecord &r : records) errorRecord |= r.type == rtError && r.text.contains(QStringLiteral("broken"));
+  for (const TLogRecord &r : records)
+    errorRecord |= r.type == rtError && r.text.contains(QStringLiteral("broken"));
   EXPECT_TRUE(errorRecord);
 }
 
@@ -466,10 +491,11 @@ TEST_F(UpgradeTest, ScriptInWindows1251AndMissingFile) {
   const QString path = Write(QByteArray("insert into COMMENTS (TEXT_COMMENTS) values ('") +
                              QByteArray::fromHex("cdeef0ece0") + "');\r\ncommit;\r\n");
   EXPECT_EQ(wrapper->UpgradeDBFromScript(path, false), QString());
-  EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select TEXT_COMMENTS from COMMENTS"), QStringLiteral("TEXT_COMMENTS"),
-                             ertString),
+  EXPECT_EQ(wrapper->ExecSQL(QStringLiteral("select TEXT_COMMENTS from COMMENTS"),
+                             QStringLiteral("TEXT_COMMENTS"), ertString),
             QStringLiteral("Норма"));
-  EXPECT_FALSE(wrapper->UpgradeDBFromScript(QDir(db.Dir()).filePath(QStringLiteral("none.sql")), false).isEmpty());
+  EXPECT_FALSE(
+      wrapper->UpgradeDBFromScript(QDir(db.Dir()).filePath(QStringLiteral("none.sql")), false).isEmpty());
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include "store/DbCreate.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
 #include <QFile>
-#include <gtest/gtest.h>
+#include <QLockFile>
 
 namespace {
 // The template database made from the schema, kept in the build folder under a name that carries
@@ -17,7 +17,8 @@ QString TemplatePath() {
   const QByteArray hash =
       QCryptographicHash::hash(QByteArray(SchemaSqlText()), QCryptographicHash::Sha1).toHex().left(12);
   const QDir dir(QStringLiteral(SARVO_BINARY_DIR "/tests"));
-  const QString candidate = dir.filePath(QStringLiteral("store-template-%1.fdb").arg(QString::fromLatin1(hash)));
+  const QString candidate =
+      dir.filePath(QStringLiteral("store-template-%1.fdb").arg(QString::fromLatin1(hash)));
   QLockFile lock(candidate + QStringLiteral(".lock"));
   lock.setStaleLockTime(120000);
   lock.lock();

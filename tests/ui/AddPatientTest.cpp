@@ -4,17 +4,17 @@
 #include "common/ScriptedDialogService.h"
 #include "ui/AddPatient.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST(AddPatientDialog, CaptionsAndHeightsFollowModeAndPasswordBox) {
   EXPECT_EQ(add.cbSex->itemText(0), QStringLiteral("Женский"));
   EXPECT_EQ(add.cbSex->itemText(1), QStringLiteral("Мужской"));
 
-  TPatientData existing{5, QStringLiteral("Пётр"), QDate(1970, 3, 4), true, QStringLiteral("p@x.ru"),
-                        QString()};
+  TPatientData existing{5,    QStringLiteral("Пётр"),   QDate(1970, 3, 4),
+                        true, QStringLiteral("p@x.ru"), QString()};
   TfAddPatient edit;
   edit.SetData(existing);
   edit.show();
@@ -114,23 +114,31 @@ TEST(AddPatientDialog, InvalidEntriesShowTheirMessageAndKeepTheDialogOpen) {
     QString message;
   } steps[] = {
       {"blank name", [] {}, "Укажите имя!"},
-      {"tomorrow", [&] {
+      {"tomorrow",
+       [&] {
          dialog.eName->setText(QStringLiteral("Анна"));
          dialog.dtBirthDate->setDate(kNow.date().addDays(1));
-       }, "Уточните год рождения."},
-      {"151 years (the field stops at 1900, so the clock moves on)", [&] {
+       },
+       "Уточните год рождения."},
+      {"151 years (the field stops at 1900, so the clock moves on)",
+       [&] {
          dialog.SetNowForTesting(QDateTime(QDate(2061, 6, 1), QTime(12, 0)));
          dialog.dtBirthDate->setDate(QDate(1910, 5, 1));
-       }, "Уточните год рождения."},
-      {"no password", [&] {
+       },
+       "Уточните год рождения."},
+      {"no password",
+       [&] {
          dialog.SetNowForTesting(kNow);
          dialog.dtBirthDate->setDate(QDate(1990, 6, 1));
          dialog.cbPassword->click();
-       }, "Укажите пароль."},
-      {"mismatched passwords", [&] {
+       },
+       "Укажите пароль."},
+      {"mismatched passwords",
+       [&] {
          QTest::keyClicks(dialog.ePassword1, QStringLiteral("odin"));
          QTest::keyClicks(dialog.ePassword2, QStringLiteral("odna"));
-       }, "Пароли не совпадают."},
+       },
+       "Пароли не совпадают."},
   };
   for (Step &step : steps) {
     SCOPED_TRACE(step.what);
@@ -268,7 +276,8 @@ TEST(AddPatientDialog, CalendarLineOfTodayPicksToday) {
   for (QPushButton *b : calendar->findChildren<QPushButton *>())
     if (b->text().startsWith(QStringLiteral("\"Сегодня\" "))) today = b;
   ASSERT_NE(today, nullptr);
-  EXPECT_EQ(today->text(), QStringLiteral("\"Сегодня\" ") + QDate::currentDate().toString(DateDisplayFormat()));
+  EXPECT_EQ(today->text(),
+            QStringLiteral("\"Сегодня\" ") + QDate::currentDate().toString(DateDisplayFormat()));
   today->click();
   EXPECT_EQ(dialog.dtBirthDate->date(), QDate::currentDate());
 }

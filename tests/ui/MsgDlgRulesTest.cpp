@@ -5,8 +5,8 @@
 using namespace MsgDlgRules;
 
 TEST(MsgDlgRules, RoundHalfEven) {
-  const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {2.51, 3}, {3.49, 3},
-                                          {-0.5, 0}, {-1.5, -2}, {7.0, 7}};
+  const std::pair<double, int> cases[] = {{0.5, 0},  {1.5, 2},  {2.5, 2},   {2.51, 3},
+                                          {3.49, 3}, {-0.5, 0}, {-1.5, -2}, {7.0, 7}};
   for (auto [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
 
@@ -15,11 +15,9 @@ TEST(MsgDlgRules, ButtonWidthFromMeasuredWidths) {
     std::vector<int> measured;
     int platform, expected;
   } cases[] = {
-      {{40}, 75, 75},            // 50 or less keeps the platform's width
-      {{50}, 75, 75},
-      {{51}, 75, 64},            // above 50: the measured width + 13, even when narrower
-      {{70}, 75, 83},
-      {{30, 90, 60}, 75, 103},   // every button gets the widest need
+      {{40}, 75, 75},                               // 50 or less keeps the platform's width
+      {{50}, 75, 75},     {{51}, 75, 64},           // above 50: the measured width + 13, even when narrower
+      {{70}, 75, 83},     {{30, 90, 60}, 75, 103},  // every button gets the widest need
       {{20, 30}, 40, 40},
   };
   for (const Case &c : cases) EXPECT_EQ(CommonButtonWidth(c.measured, c.platform), c.expected);
@@ -33,11 +31,11 @@ TEST(MsgDlgRules, ButtonRowLayout) {
     int dialogOut;
     std::vector<int> lefts;
   } cases[] = {
-      {1, 75, 300, true, 300, {112}},             // centred: (300 - 75) / 2
-      {2, 75, 300, true, 300, {72, 152}},         // row 155
-      {3, 100, 300, true, 364, {27, 132, 237}},   // row 310 + 54 > 300: widened
-      {2, 100, 259, true, 259, {27, 132}},        // exactly row + 54: centred at 27
-      {2, 63, 300, false, 300, {}},               // 63 or less: platform layout
+      {1, 75, 300, true, 300, {112}},            // centred: (300 - 75) / 2
+      {2, 75, 300, true, 300, {72, 152}},        // row 155
+      {3, 100, 300, true, 364, {27, 132, 237}},  // row 310 + 54 > 300: widened
+      {2, 100, 259, true, 259, {27, 132}},       // exactly row + 54: centred at 27
+      {2, 63, 300, false, 300, {}},              // 63 or less: platform layout
   };
   for (const Case &c : cases) {
     const TButtonRow row = LayoutButtonRow(c.count, c.width, c.dialog);
@@ -53,15 +51,15 @@ TEST(MsgDlgRules, CaptionLinesAreCentredWithSpaces) {
     const char *in, *out;
     int space;
   } cases[] = {
-      {"Да", "Да", 4},                              // one line: unchanged
-      {"abcd\nab", "abcd\n  ab", 5},                // (40 - 20) / 5 / 2 = 2
-      {"abc\na", "abc\n a", 8},                     // 1.25 -> 1
-      {"abcde\nab", "abcde\n ab", 20},              // 0.75 -> 1
-      {"abcdef\nabcd", "abcdef\nabcd", 40},         // 0.25 -> 0
-      {"a\nab", "a\nab", 10},                       // 0.5 -> 0 (halves to even)
-      {"a\nabcd", "  a\nabcd", 10},                 // 1.5 -> 2
-      {"abcd\nab\nabcd", "abcd\n ab\nabcd", 10},    // three lines
-      {"ab\nabcdef", "  ab\nabcdef", 10},           // second line longer: only the first moves
+      {"Да", "Да", 4},                                       // one line: unchanged
+      {"abcd\nab", "abcd\n  ab", 5},                         // (40 - 20) / 5 / 2 = 2
+      {"abc\na", "abc\n a", 8},                              // 1.25 -> 1
+      {"abcde\nab", "abcde\n ab", 20},                       // 0.75 -> 1
+      {"abcdef\nabcd", "abcdef\nabcd", 40},                  // 0.25 -> 0
+      {"a\nab", "a\nab", 10},                                // 0.5 -> 0 (halves to even)
+      {"a\nabcd", "  a\nabcd", 10},                          // 1.5 -> 2
+      {"abcd\nab\nabcd", "abcd\n ab\nabcd", 10},             // three lines
+      {"ab\nabcdef", "  ab\nabcdef", 10},                    // second line longer: only the first moves
       {"Да\nДа, конечно", "           Да\nДа, конечно", 4},  // (110 - 20) / 4 / 2 = 11.25 -> 11
   };
   for (const Case &c : cases) {

@@ -6,8 +6,7 @@
 namespace {
 
 TEST(PatientsRules, AddButtonsMakeSevenButtonsAndAtLeastOneAddButton) {
-  const struct { int users, addButtons; } cases[] = {
-      {0, 7}, {1, 6}, {2, 5}, {6, 1}, {7, 1}, {8, 1}, {40, 1}};
+  const struct { int users, addButtons; } cases[] = {{0, 7}, {1, 6}, {2, 5}, {6, 1}, {7, 1}, {8, 1}, {40, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.users);
     EXPECT_EQ(PatientsRules::AddButtonCount(c.users), c.addButtons);
@@ -16,7 +15,11 @@ TEST(PatientsRules, AddButtonsMakeSevenButtonsAndAtLeastOneAddButton) {
 
 TEST(PatientsRules, FatigueCountsWholeMinutesInEitherDirection) {
   const QDateTime now(QDate(2026, 12, 13), QTime(12, 0, 0));
-  const struct { const char *what; qint64 secondsBefore; bool fatigued; } cases[] = {
+  const struct {
+    const char *what;
+    qint64 secondsBefore;
+    bool fatigued;
+  } cases[] = {
       {"19:59 ago", 19 * 60 + 59, true},
       {"20:00 ago", 20 * 60, false},
       {"a day ago", 86400, false},

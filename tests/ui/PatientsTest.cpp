@@ -14,6 +14,7 @@
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
 
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <csignal>
 
 namespace {
@@ -49,9 +49,9 @@ QString TemplateDatabase() {
 
 struct TUser {
   QString name{};
-  QString password{};         // clear text; stored as a hash
+  QString password{};  // clear text; stored as a hash
   QDateTime lastMeas = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-  int tests = 0;              // results of NUM 1 each
+  int tests = 0;  // results of NUM 1 each
   QString email{};
 };
 
@@ -93,9 +93,8 @@ protected:
               {QStringLiteral("PATIENT_NAME"), user.name},
               {QStringLiteral("BIRTH_DAY"), QDate(1980, 2, 3)},
               {QStringLiteral("SEX"), 1},
-              {QStringLiteral("LAST_MEAS"), user.lastMeas.isValid()
-                                                ? user.lastMeas
-                                                : QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+              {QStringLiteral("LAST_MEAS"),
+               user.lastMeas.isValid() ? user.lastMeas : QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
               {QStringLiteral("RECEIVER_EMAIL"), user.email},
               {QStringLiteral("PASS"),
                user.password.isEmpty() ? QString() : PasswordHash::Hash(user.password, 1000)}});
@@ -228,13 +227,27 @@ TEST_F(PatientsTest, WindowActionsCarryTheirCaptionsHintsAndShortcuts) {
   TfPatients &w = MakeWindow();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("SARVO. Пользователи"));
   EXPECT_EQ(w.size(), QSize(842, 502));
-  const struct { QAction *action; const char *caption, *hint; QList<QKeySequence> keys; } cases[] = {
-      {w.actAdd, "Добавить пользователя", "Добавить нового пользователя",
+  const struct {
+    QAction *action;
+    const char *caption, *hint;
+    QList<QKeySequence> keys;
+  } cases[] = {
+      {w.actAdd,
+       "Добавить пользователя",
+       "Добавить нового пользователя",
        {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}},
-      {w.actEdit, "Изменить профиль", "Изменить данные профиля пользователя",
+      {w.actEdit,
+       "Изменить профиль",
+       "Изменить данные профиля пользователя",
        {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::Key_F2)}},
-      {w.actDelete, "Удалить профиль", "Удалить профиль пользователя", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
-      {w.actExchange, "Импорт\r\nданных", "Импорт/Экспорт данных тестов", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {w.actDelete,
+       "Удалить профиль",
+       "Удалить профиль пользователя",
+       {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+      {w.actExchange,
+       "Импорт\r\nданных",
+       "Импорт/Экспорт данных тестов",
+       {QKeySequence(Qt::CTRL | Qt::Key_L)}},
       {w.actMeasure, "Тестирование", "Провести тестирование", {QKeySequence(Qt::CTRL | Qt::Key_M)}},
       {w.actAnalysis, "Анализ тестов", "Анализ тестов", {QKeySequence(Qt::CTRL | Qt::Key_D)}},
       {w.actSettings, "Настройки", "", {QKeySequence(Qt::Key_F12)}},
@@ -276,8 +289,8 @@ TEST_F(PatientsTest, WithoutDeviceTheNoticeShowsAndTestingIsDisabled) {
 
 TEST_F(PatientsTest, EnteringAProfileWithAndWithoutPassword) {
   const int open = AddUser({QStringLiteral("Открытый"), QString(), {}, 0, QString()});
-  const int locked = AddUser({QStringLiteral("Закрытый"), QStringLiteral("secret"), {}, 2,
-                              QStringLiteral("z@example.ru")});
+  const int locked =
+      AddUser({QStringLiteral("Закрытый"), QStringLiteral("secret"), {}, 2, QStringLiteral("z@example.ru")});
   TfPatients &w = MakeWindow();
 
   // one click enters an open profile; the e-mail row is hidden without an address
@@ -366,31 +379,33 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   for (int i = 1; i <= 6; ++i) AddUser({QStringLiteral("Пользователь %1").arg(i)});
   TfPatients &w = MakeWindow();
   ASSERT_EQ(AddButtons().size(), 1);
-  WithEditor([&] { AddButtons()[0]->click(); }, [](TfAddPatient &d) {
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление нового пользователя"));
-    d.eName->setText(QStringLiteral("Новый"));
-    d.dtBirthDate->setDate(QDate(1991, 7, 8));
-    d.cbSex->setCurrentIndex(0);
-    d.eEmail->setText(QStringLiteral("n@example.ru"));
-    d.cbPassword->click();
-    QTest::keyClicks(d.ePassword1, QStringLiteral("pw"));
-    QTest::keyClicks(d.ePassword2, QStringLiteral("pw"));
-    d.bbOk->click();
-  });
+  WithEditor([&] { AddButtons()[0]->click(); },
+             [](TfAddPatient &d) {
+               EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление нового пользователя"));
+               d.eName->setText(QStringLiteral("Новый"));
+               d.dtBirthDate->setDate(QDate(1991, 7, 8));
+               d.cbSex->setCurrentIndex(0);
+               d.eEmail->setText(QStringLiteral("n@example.ru"));
+               d.cbPassword->click();
+               QTest::keyClicks(d.ePassword1, QStringLiteral("pw"));
+               QTest::keyClicks(d.ePassword2, QStringLiteral("pw"));
+               d.bbOk->click();
+             });
   // the first add-button became the new user's button and a new add-button follows it
   ASSERT_EQ(UserButtons().size(), 7);
   ASSERT_EQ(AddButtons().size(), 1);
   EXPECT_TRUE(AddButtons()[0]->isEnabled());
   EXPECT_EQ(UserButtons()[6]->text(), QStringLiteral("Новый"));
   const int id = UserButtons()[6]->property("patientId").toInt();
-  const TDbRows row = FDm.Open(QStringLiteral("select * from PATIENTS where ID_PATIENT=:ID"),
-                               {{QStringLiteral("ID"), id}});
+  const TDbRows row =
+      FDm.Open(QStringLiteral("select * from PATIENTS where ID_PATIENT=:ID"), {{QStringLiteral("ID"), id}});
   ASSERT_EQ(row.RowCount(), 1);
   EXPECT_EQ(row.Value(0, QStringLiteral("PATIENT_NAME")).toString(), QStringLiteral("Новый"));
   EXPECT_EQ(row.Value(0, QStringLiteral("BIRTH_DAY")).toDate(), QDate(1991, 7, 8));
   EXPECT_EQ(row.Value(0, QStringLiteral("SEX")).toInt(), 0);
   EXPECT_EQ(row.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString(), QStringLiteral("n@example.ru"));
-  EXPECT_EQ(row.Value(0, QStringLiteral("LAST_MEAS")).toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  EXPECT_EQ(row.Value(0, QStringLiteral("LAST_MEAS")).toDateTime(),
+            QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
   const QString pass = row.Value(0, QStringLiteral("PASS")).toString();
   EXPECT_TRUE(PasswordHash::IsHash(pass));
   EXPECT_TRUE(PasswordHash::Verify(QStringLiteral("pw"), pass));
@@ -415,12 +430,13 @@ TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
   FDialogs.answerInput(QStringLiteral("pw"));
   ASSERT_TRUE(w.ClickUserButton(id));
   ASSERT_TRUE(w.IsUserPage());
-  WithEditor([&] { w.actEdit->trigger(); }, [](TfAddPatient &d) {
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение данных о пользователе"));
-    EXPECT_TRUE(d.cbPassword->isChecked());
-    d.eName->setText(QStringLiteral("Новое: Имя?"));
-    d.bbOk->click();
-  });
+  WithEditor([&] { w.actEdit->trigger(); },
+             [](TfAddPatient &d) {
+               EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение данных о пользователе"));
+               EXPECT_TRUE(d.cbPassword->isChecked());
+               d.eName->setText(QStringLiteral("Новое: Имя?"));
+               d.bbOk->click();
+             });
   EXPECT_TRUE(w.IsUserPage());
   EXPECT_EQ(w.lName->text(), QStringLiteral("Новое: Имя?"));
   EXPECT_EQ(UserButtons()[0]->text(), QStringLiteral("Новое: Имя?"));
@@ -428,8 +444,10 @@ TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
   EXPECT_TRUE(newFolder.endsWith(QStringLiteral("/Новое Имя/")));
   EXPECT_FALSE(QDir(oldFolder).exists());
   EXPECT_TRUE(QFile::exists(newFolder + QStringLiteral("results.sxp")));
-  const QString pass = FDm.Open(QStringLiteral("select PASS from PATIENTS where ID_PATIENT=:ID"),
-                                {{QStringLiteral("ID"), id}}).Value(0, QStringLiteral("PASS")).toString();
+  const QString pass =
+      FDm.Open(QStringLiteral("select PASS from PATIENTS where ID_PATIENT=:ID"), {{QStringLiteral("ID"), id}})
+          .Value(0, QStringLiteral("PASS"))
+          .toString();
   EXPECT_TRUE(PasswordHash::Verify(QStringLiteral("pw"), pass));
   // editing without a name change leaves the folder where it is
   w.activateWindow();
@@ -478,10 +496,11 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
     const auto &q = FDialogs.records().first().message;
     EXPECT_EQ(q.caption, QStringLiteral("Вопрос"));
     EXPECT_EQ(q.dlgType, mtConfirmation);
-    EXPECT_EQ(q.text, QStringLiteral("Вы действительно хотите удалить данного пользователя и все его тестирования?"));
-    EXPECT_EQ(q.captions, QStringList({QStringLiteral("Удалить только из базы"),
-                                       QStringLiteral("Удалить вместе с файлами экспорта"),
-                                       QStringLiteral("&Отмена")}));
+    EXPECT_EQ(q.text,
+              QStringLiteral("Вы действительно хотите удалить данного пользователя и все его тестирования?"));
+    EXPECT_EQ(q.captions,
+              QStringList({QStringLiteral("Удалить только из базы"),
+                           QStringLiteral("Удалить вместе с файлами экспорта"), QStringLiteral("&Отмена")}));
     EXPECT_EQ(Users(id), c.userGone ? 0 : 1);
     EXPECT_EQ(Results(id), c.userGone ? 0 : 2);
     EXPECT_EQ(Users(keep), 1);
@@ -575,8 +594,9 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
     int sessions = 0;
     w.Hooks().RunMeasuring = [&](int patientId, int, QWidget *) {
       ++sessions;
-      FDm.Post(QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
-               {{QStringLiteral("LAST_MEAS"), FClock.addSecs(-30)}, {QStringLiteral("ID_PATIENT"), patientId}});
+      FDm.Post(
+          QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
+          {{QStringLiteral("LAST_MEAS"), FClock.addSecs(-30)}, {QStringLiteral("ID_PATIENT"), patientId}});
       return result;
     };
     FDialogs.clear();
@@ -759,7 +779,8 @@ TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
   w.actShowMain->trigger();
   ASSERT_EQ(FDialogs.records().size(), 1);
   EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Ошибка!"));
-  EXPECT_EQ(FDialogs.last().message.text, QStringLiteral("Не удалось показать окно анализа данных: нет окна"));
+  EXPECT_EQ(FDialogs.last().message.text,
+            QStringLiteral("Не удалось показать окно анализа данных: нет окна"));
 }
 
 }  // namespace

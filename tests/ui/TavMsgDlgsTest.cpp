@@ -52,8 +52,8 @@ TEST(TavMsgDlgs, OneOkButtonReturnsOk) {
     EXPECT_NE(d->findChild<QLabel *>("icon"), nullptr);
     if (!buttons.isEmpty()) buttons.first()->click();
   });
-  EXPECT_EQ(TavMessageDlg(QString::fromUtf8("Ошибка!"), QString::fromUtf8("Нет связи с прибором"),
-                          mtError, mbOK, DlgCaptions::OK),
+  EXPECT_EQ(TavMessageDlg(QString::fromUtf8("Ошибка!"), QString::fromUtf8("Нет связи с прибором"), mtError,
+                          mbOK, DlgCaptions::OK),
             mrOk);
   EXPECT_EQ(seen, QStringList{kOK});
 }
@@ -75,10 +75,9 @@ TEST(TavMsgDlgs, FocusButtonTakesEnter) {
 
 TEST(TavMsgDlgs, ButtonsInFixedOrderWithCallerCaptionsFirst) {
   TTavMessageDialog d(Request(mbClose | mbCancel | mbYes | mbNo | mbHelp, {"Сохранить", "Не сохранять"}));
-  EXPECT_EQ(Texts(d.Buttons()),
-            (QStringList{QString::fromUtf8("Сохранить"), QString::fromUtf8("Не сохранять"),
-                         QString::fromUtf8("&Отмена"), QString::fromUtf8("&Справка"),
-                         QString::fromUtf8("&Закрыть")}));
+  EXPECT_EQ(Texts(d.Buttons()), (QStringList{QString::fromUtf8("Сохранить"),
+                                             QString::fromUtf8("Не сохранять"), QString::fromUtf8("&Отмена"),
+                                             QString::fromUtf8("&Справка"), QString::fromUtf8("&Закрыть")}));
   // All buttons share the width; the row is left to right, 5 pixels apart.
   for (int i = 1; i < d.Buttons().size(); ++i) {
     EXPECT_EQ(d.Buttons()[i]->width(), d.Buttons()[0]->width());
@@ -93,8 +92,8 @@ TEST(TavMsgDlgs, ButtonsInFixedOrderWithCallerCaptionsFirst) {
 }
 
 TEST(TavMsgDlgs, WideCaptionsWidenTheDialog) {
-  TTavMessageDialog d(Request(mbYes | mbNo | mbCancel,
-                              {"Да, удалить все измерения пользователя", "Нет", "Отмена"}));
+  TTavMessageDialog d(
+      Request(mbYes | mbNo | mbCancel, {"Да, удалить все измерения пользователя", "Нет", "Отмена"}));
   const int w = d.CommonButtonWidth();
   EXPECT_GT(w, d.PlatformButtonWidth());
   const int row = 3 * w + 2 * 5;
@@ -106,8 +105,8 @@ TEST(TavMsgDlgs, EscapeAndCloseAnswerLikeCancelOrNo) {
   struct Case {
     TMsgDlgButtons buttons;
     uint8_t expected;
-  } cases[] = {{mbYes | mbNo | mbCancel, mrCancel}, {mbYes | mbNo, mrNo}, {mbOK, mrOk},
-               {mbAbort | mbRetry, mrNone}};
+  } cases[] = {
+      {mbYes | mbNo | mbCancel, mrCancel}, {mbYes | mbNo, mrNo}, {mbOK, mrOk}, {mbAbort | mbRetry, mrNone}};
   for (const Case &c : cases) {
     TTavMessageDialog esc(Request(c.buttons, {}));
     esc.show();
@@ -146,10 +145,9 @@ TEST(TavMsgDlgs, CountdownCountsDownAndClicks) {
   // The counter is measured also without a countdown (" (0)" then).
   const QFontMetrics fm(d.font());
   auto common = [&](const char *suffix) {
-    return MsgDlgRules::CommonButtonWidth(
-        {fm.horizontalAdvance(QString::fromUtf8("OК") + suffix),
-         fm.horizontalAdvance(QString::fromUtf8("Отмена") + suffix)},
-        d.PlatformButtonWidth());
+    return MsgDlgRules::CommonButtonWidth({fm.horizontalAdvance(QString::fromUtf8("OК") + suffix),
+                                           fm.horizontalAdvance(QString::fromUtf8("Отмена") + suffix)},
+                                          d.PlatformButtonWidth());
   };
   EXPECT_EQ(d.CommonButtonWidth(), common(" (0)"));
   EXPECT_EQ(c.CommonButtonWidth(), common(" (10)"));
@@ -167,8 +165,7 @@ TEST(TavMsgDlgs, CountdownRunsOnItsTimer) {
     });
     poll->start(3);
   });
-  EXPECT_EQ(TavMessageDlg("c", "t", mtInformation, mbOK | mbCancel, DlgCaptions::OKCancel, 0,
-                          nullptr, 10, 1),
+  EXPECT_EQ(TavMessageDlg("c", "t", mtInformation, mbOK | mbCancel, DlgCaptions::OKCancel, 0, nullptr, 10, 1),
             mrCancel);
   ASSERT_GE(captions.size(), 3);
   EXPECT_EQ(captions[0], QString::fromUtf8("&Отмена (10)"));
@@ -238,8 +235,7 @@ TEST(TavMsgDlgs, EnableCountdownThroughTheService) {
     });
     wait->start(5);
   });
-  EXPECT_EQ(TavMessageDlg("c", "t", mtWarning, mbOK, DlgCaptions::OK, 0, nullptr, 4, 0, 0, 0,
-                          teEnable),
+  EXPECT_EQ(TavMessageDlg("c", "t", mtWarning, mbOK, DlgCaptions::OK, 0, nullptr, 4, 0, 0, 0, teEnable),
             mrOk);
   EXPECT_EQ(refusedCloses, 1);
 }

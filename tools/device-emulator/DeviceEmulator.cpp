@@ -125,10 +125,14 @@ void TDeviceEmulator::parseFrames(bool idle) {
     }
     const uint8_t cmd = uint8_t(FIn[headLen - 1]);
     int total;
-    if (cmd == CmdIdentity) total = headLen + 1;
-    else if (cmd == CmdMeasControl) total = headLen + 10 + 1;
-    else if (idle) total = int(FIn.size());  // a frame of its own length ends with the idle line
-    else return;
+    if (cmd == CmdIdentity)
+      total = headLen + 1;
+    else if (cmd == CmdMeasControl)
+      total = headLen + 10 + 1;
+    else if (idle)
+      total = int(FIn.size());  // a frame of its own length ends with the idle line
+    else
+      return;
     if (FIn.size() < total) {
       if (idle) {
         log(QStringLiteral("dropped an incomplete frame of %1 bytes").arg(FIn.size()));
@@ -190,8 +194,7 @@ void TDeviceEmulator::handleFrame(uint8_t command, const QByteArray &data) {
       sendAnswer(answer(CmdDeviceFunction, QByteArray(1, char(r.second)) + char(r.first)));
       return;
     }
-    default:
-      log(QStringLiteral("unknown command %1").arg(command));
+    default: log(QStringLiteral("unknown command %1").arg(command));
   }
 }
 
@@ -205,7 +208,8 @@ void TDeviceEmulator::sendMeasurement() {
   const TSignalArray samples = FSignals.Next();
   const uint32_t number = ++FMeasCount;
   if (!FOpt.recordDir.isEmpty()) {
-    const QString name = QDir(FOpt.recordDir).filePath(QStringLiteral("meas-%1.brt2").arg(number, 3, 10, QChar('0')));
+    const QString name =
+        QDir(FOpt.recordDir).filePath(QStringLiteral("meas-%1.brt2").arg(number, 3, 10, QChar('0')));
     try {
       WriteMeasureFile(name.toStdString(), TSignalArrays{samples}, FPeriod);
     } catch (const std::exception &e) {
@@ -223,7 +227,8 @@ void TDeviceEmulator::sendMeasurement() {
     block.insert(block.end(), addr.begin(), addr.end());
     block.push_back(CmdDataBlock);
     ByteUtils::PutU32LE(block, uint32_t(k * SamplesPerBlock));
-    for (int i = 0; i < SamplesPerBlock; ++i) ByteUtils::PutU16LE(block, samples[size_t(k * SamplesPerBlock + i)]);
+    for (int i = 0; i < SamplesPerBlock; ++i)
+      ByteUtils::PutU16LE(block, samples[size_t(k * SamplesPerBlock + i)]);
     block.push_back(ByteUtils::Checksum(block));
     stream.append(reinterpret_cast<const char *>(block.data()), int(block.size()));
   }

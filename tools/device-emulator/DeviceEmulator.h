@@ -18,15 +18,15 @@ class TPseudoTerminal;
 enum class TFault { None, Silent, Stall, ShortStatus, SilentFunc, Garbage };
 
 struct TEmulatorOptions {
-  bool console = false;        // older variant: two-byte address, 4105-byte blocks
-  bool realtime = false;       // pace everything at 115200 bit/s (11520 bytes per second)
+  bool console = false;          // older variant: two-byte address, 4105-byte blocks
+  bool realtime = false;         // pace everything at 115200 bit/s (11520 bytes per second)
   uint32_t serial = 0x21003039;  // the four serial bytes (the high nibble is the identifier)
   uint8_t iapVers = 3, schemeVers = 2, mainVers = 7;
   std::optional<std::pair<uint8_t, uint8_t>> fixedFunc;  // ResOrgan (byte 7), ResNos (byte 6)
   TFault fault = TFault::None;
-  int gapMs = 100;             // pause between garbage and the answers around it, and after data
-  int dataDelayMs = 300;       // pause between the data-follows answer and the data (2048 samples' time)
-  QString recordDir;           // each measurement sent is written there as meas-NNN.brt2
+  int gapMs = 100;        // pause between garbage and the answers around it, and after data
+  int dataDelayMs = 300;  // pause between the data-follows answer and the data (2048 samples' time)
+  QString recordDir;      // each measurement sent is written there as meas-NNN.brt2
   bool verbose = false;
 };
 

@@ -3,12 +3,12 @@
 #include <QSocketNotifier>
 
 #if defined(Q_OS_UNIX)
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #endif
 
 TPseudoTerminal::TPseudoTerminal(QObject *parent) : QObject(parent) {}

@@ -1,9 +1,9 @@
 // A pseudo-terminal pair for the emulated device: the master end is the device, the slave end the port.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QByteArray>
 
 class QSocketNotifier;
 

@@ -11,11 +11,11 @@
 #include <cstdio>
 
 #if defined(Q_OS_UNIX)
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace {
@@ -40,8 +40,10 @@ void WatchSignals(QCoreApplication &app, TDeviceEmulator &emulator) {
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &emulator] {
     char c;
     if (::read(SignalPipe[0], &c, 1) != 1) return;
-    if (c == 's') emulator.StartRequest();
-    else app.quit();
+    if (c == 's')
+      emulator.StartRequest();
+    else
+      app.quit();
   });
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
@@ -54,7 +56,8 @@ void WatchSignals(QCoreApplication &app, TDeviceEmulator &emulator) {
 void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulator &emulator) {
   const QByteArray p = QFile::encodeName(path);
   if (!QFileInfo::exists(path)) {
-    if (::mkfifo(p.constData(), 0600) != 0) Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
+    if (::mkfifo(p.constData(), 0600) != 0)
+      Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [path] { QFile::remove(path); });
   }
   const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK);
@@ -71,9 +74,12 @@ void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulato
     while ((eol = pending->indexOf('\n')) >= 0) {
       const QByteArray line = pending->left(eol).trimmed();
       pending->remove(0, eol + 1);
-      if (line == "start") emulator.StartRequest();
-      else if (line == "quit") app.quit();
-      else if (!line.isEmpty()) std::fprintf(stderr, "sarvo-device-emulator: unknown control line '%s'\n", line.constData());
+      if (line == "start")
+        emulator.StartRequest();
+      else if (line == "quit")
+        app.quit();
+      else if (!line.isEmpty())
+        std::fprintf(stderr, "sarvo-device-emulator: unknown control line '%s'\n", line.constData());
     }
   });
 }
@@ -139,14 +145,22 @@ int main(int argc, char *argv[]) {
   TSignalShape shape = TSignalShape::Normal;
   if (parser.isSet("fault")) {
     const QString f = parser.value("fault");
-    if (f == "silent") opt.fault = TFault::Silent;
-    else if (f == "stall") opt.fault = TFault::Stall;
-    else if (f == "short-status") opt.fault = TFault::ShortStatus;
-    else if (f == "silent-func") opt.fault = TFault::SilentFunc;
-    else if (f == "garbage") opt.fault = TFault::Garbage;
-    else if (f == "flat") shape = TSignalShape::Flat;
-    else if (f == "saturated") shape = TSignalShape::Saturated;
-    else Fail(QStringLiteral("unknown fault mode %1").arg(f));
+    if (f == "silent")
+      opt.fault = TFault::Silent;
+    else if (f == "stall")
+      opt.fault = TFault::Stall;
+    else if (f == "short-status")
+      opt.fault = TFault::ShortStatus;
+    else if (f == "silent-func")
+      opt.fault = TFault::SilentFunc;
+    else if (f == "garbage")
+      opt.fault = TFault::Garbage;
+    else if (f == "flat")
+      shape = TSignalShape::Flat;
+    else if (f == "saturated")
+      shape = TSignalShape::Saturated;
+    else
+      Fail(QStringLiteral("unknown fault mode %1").arg(f));
   }
 
   TEmulatorSignals signalSource(seed, shape);
@@ -166,8 +180,10 @@ int main(int argc, char *argv[]) {
   const QString link = parser.value("link");
   if (!link.isEmpty()) {
     const QFileInfo li(link);
-    if (li.isSymLink()) QFile::remove(link);
-    else if (li.exists()) Fail(QStringLiteral("%1 exists and is no symbolic link").arg(link));
+    if (li.isSymLink())
+      QFile::remove(link);
+    else if (li.exists())
+      Fail(QStringLiteral("%1 exists and is no symbolic link").arg(link));
     if (!QFile::link(pty.slavePath(), link)) Fail(QStringLiteral("cannot make the link %1").arg(link));
   }
 
