@@ -18,7 +18,9 @@ TEST(PasswordHash, HashVerifiesOnlyItsOwnPassword) {
     const QString stored = PasswordHash::Hash(pass, 1000);
     SCOPED_TRACE(c.password);
     EXPECT_TRUE(PasswordHash::IsHash(stored));
-    if (!pass.trimmed().isEmpty()) EXPECT_FALSE(stored.contains(pass));
+    if (!pass.trimmed().isEmpty()) {
+      EXPECT_FALSE(stored.contains(pass));
+    }
     EXPECT_TRUE(PasswordHash::Verify(pass, stored));
     EXPECT_FALSE(PasswordHash::Verify(QString::fromUtf8(c.other), stored));
   }
