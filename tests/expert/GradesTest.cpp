@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 struct TGradeCase {
@@ -83,6 +86,26 @@ TEST(Semaphore, PhysicalLevelByMeanValue) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(TExprtSys::PhisLevel(static_cast<float>(c.first / 47.0)), c.second) << c.first;
+}
+
+TEST(Semaphore, PhysicalLevelBandEdges) {
+  // The bounds are single-precision numbers; the three lowest bands exclude their upper bound.
+  const auto below = [](float r) { return std::nextafter(r, 0.0f); };
+  const auto above = [](float r) { return std::nextafter(r, 2.0f); };
+  const std::pair<float, int> cases[] = {
+      {below(0.5f), 7},  {0.5f, 3},  {below(0.75f), 3}, {0.75f, 2}, {below(0.92f), 2}, {0.92f, 1}, {1.08f, 1},
+      {above(1.08f), 4}, {1.25f, 4}, {above(1.25f), 5}, {1.5f, 5},  {above(1.5f), 6},
+  };
+  for (const auto &c : cases) EXPECT_EQ(TExprtSys::PhisLevel(c.first), c.second) << c.first;
+}
+
+TEST(Grades, NotANumberFallsAboveEveryBand) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(TExprtSys::GetColor1ByCoeff(nan), 5);
+  EXPECT_EQ(TExprtSys::GetColor2ByCoeff(nan), 5);
+  EXPECT_EQ(TNosology::GetColorByCoeff(nan), 5);
+  EXPECT_EQ(TExprtSys::SemaphoreLevel(nan), 7);
+  EXPECT_EQ(TExprtSys::PhisLevel(std::numeric_limits<float>::quiet_NaN()), 6);
 }
 
 TEST(Semaphore, ShiftTableIncludesRowExtra) {
