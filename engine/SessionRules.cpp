@@ -2,6 +2,7 @@
 
 #include "engine/Collections.h"
 #include "engine/EngineErrors.h"
+#include "engine/Grades.h"
 #include "engine/MiGlobals.h"
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
@@ -86,12 +87,11 @@ int TSessionRules::ShapeClass(const std::vector<int> &v) {
 TOrganStateColumns TSessionRules::OrganStateColumns(const TGridView &matrix) {
   TOrganStateColumns cols;
   for (int row = 2; row < matrix.RowCount(); ++row) {
-    cols.stateNumbers.push_back(std::to_string(TExprtSys::GetSarvoCoeffFromCell(matrix.Cell(row, 2))));
+    cols.stateNumbers.push_back(std::to_string(GetSarvoCoeffFromCell(matrix.Cell(row, 2))));
     cols.partials.push_back(matrix.Cell(row, 7));
     cols.names.push_back(matrix.Cell(row, 0));
     const int deviation = std::stoi(matrix.Cell(row, 5));
-    cols.deviationCodes.push_back(std::to_string(
-        TExprtSys::FixInt(TExprtSys::GetCode2ByColor(TExprtSys::GetColor2ByCoeff(deviation)))));
+    cols.deviationCodes.push_back(std::to_string(FixInt(GetCode2ByColor(GetColor2ByCoeff(deviation)))));
   }
   return cols;
 }
@@ -106,7 +106,7 @@ TTestVectors TSessionRules::TestVectors(TSarvoCore &core, const std::vector<int>
   core.GetAdditionalData(resOrgan, resNos);
   const int sem = core.Calculatesemaphore(100);
   const int sum12 = core.GetSumOneTwo();
-  const TOverallLevel overall = TExprtSys::GetOverallLevel(sum12, resOrgan, resNos, age);
+  const TOverallLevel overall = GetOverallLevel(sum12, resOrgan, resNos, age);
   t.C = {sem, sum12, resOrgan, resNos, overall.code, overall.level};
   t.X = t.B;
   t.Y = t.A;

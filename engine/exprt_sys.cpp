@@ -1,6 +1,7 @@
 #include "engine/exprt_sys.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/Grades.h"
 #include "engine/KnowledgeTable.h"
 #include "engine/SpectrViews.h"
 
@@ -134,7 +135,7 @@ int TExprtSys::ChildRiskCoeff(int id, int index) const {
     if (!slot || slot->parentId != id || !AgeApplies(*slot)) continue;
     const int value = index == -1 ? Trunc(slot->coeff) : slot->GetCoeffByIdx(index);
     values.push_back(value);
-    grades.push_back(TNosology::GetColorByCoeff(value));
+    grades.push_back(GetColorByCoeff(value));
   }
   if (values.empty()) return -1;
   const int g = *std::max_element(grades.begin(), grades.end());
@@ -380,157 +381,4 @@ int TExprtSys::GetSumOneTwo() const {
     if (code == 1 || code == 2) ++count;
   }
   return count;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Grades and codes
-
-int TExprtSys::GetColor1ByCoeff(double x) {
-  if (x == 0) return 0;
-  if (x > 0 && x <= 50) return 1;
-  if (x > 50 && x <= 65) return 2;
-  if (x > 65 && x <= 75) return 3;
-  if (x > 75 && x <= 90) return 4;
-  return 5;
-}
-
-int TExprtSys::GetColor2ByCoeff(double x) {
-  if (x >= 0 && x <= 33) return 0;
-  if (x > 33 && x <= 50) return 1;
-  if (x > 50 && x <= 65) return 2;
-  if (x > 65 && x <= 75) return 3;
-  if (x > 75 && x <= 90) return 4;
-  return 5;
-}
-
-int TExprtSys::GetCode1ByColor(int grade) {
-  switch (grade) {
-    case 0: return 2;
-    case 1: return 5;
-    case 2: return 4;
-    case 3: return 3;
-    case 4: return 2;
-    default: return 1;
-  }
-}
-
-int TExprtSys::GetCode2ByColor(int grade) {
-  switch (grade) {
-    case 0: return 5;
-    case 1: return 4;
-    case 2: return 3;
-    case 3: return 2;
-    default: return 1;
-  }
-}
-
-int TExprtSys::GetColor1ByMirelCoeff(int code) {
-  switch (code) {
-    case 2: return 0;
-    case 5: return 1;
-    case 4: return 2;
-    case 3: return 3;
-    default: return 5;
-  }
-}
-
-int TExprtSys::GetColor2ByMirelCoeff(int code) {
-  switch (code) {
-    case 5: return 0;
-    case 4: return 1;
-    case 3: return 2;
-    case 2: return 3;
-    default: return 4;
-  }
-}
-
-int TExprtSys::FixInt(int v) {
-  if (v < 1) return 1;
-  if (v > 5) return 5;
-  return v;
-}
-
-int TExprtSys::GetSarvoCoeffFromCell(const std::string &cellText) {
-  const auto open = cellText.find('(');
-  const auto close = cellText.find(')');
-  if (open == std::string::npos || close == std::string::npos || close < open)
-    throw EConvertError("В тексте «" + cellText + "» нет числа в скобках");
-  const std::string inner = cellText.substr(open + 1, close - open - 1);
-  size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(inner, &used);
-  } catch (const std::exception &) {
-    used = 0;
-  }
-  if (used == 0 || used != inner.size()) throw EConvertError("«" + inner + "» не является целым числом");
-  return value;
-}
-
-TRgb TExprtSys::CodeColour(int code) {
-  switch (code) {
-    case 5: return {0, 191, 0};
-    case 4: return {0, 255, 0};
-    case 3: return {255, 255, 0};
-    case 2: return {255, 128, 0};
-    default: return {255, 0, 0};
-  }
-}
-
-int TExprtSys::SemaphoreLevel(double x) {
-  if (x >= 14 && x <= 28) return 1;
-  if (x > 28 && x <= 41) return 2;
-  if (x > 41 && x <= 50) return 3;
-  if (x > 50 && x <= 56) return 4;
-  if (x > 56 && x <= 62) return 5;
-  if (x > 62 && x <= 80) return 6;
-  return 7;
-}
-
-int TExprtSys::PhisLevel(float r) {
-  if (r < 0.5f) return 7;
-  if (r < 0.75f) return 3;
-  if (r < 0.92f) return 2;
-  if (r <= 1.08f) return 1;
-  if (r <= 1.25f) return 4;
-  if (r <= 1.5f) return 5;
-  return 6;
-}
-
-int TExprtSys::SemaphoreShift(int level, int phisLevel) {
-  // Rows: semaphore level 1..7; columns: physical level 1..7, then the row's extra shift.
-  static const int kShift[7][8] = {
-      {0, 2, 5, 3, 8, 12, 10, 5},       {-2, 0, 3, 2, 5, 10, 8, 3}, {-5, -2, 2, 0, 5, 8, 5, 0},
-      {-8, -5, 0, -2, 2, 5, 3, -2},     {0, 0, 0, 0, 0, 0, 0, 0},   {-10, -8, -2, -5, 0, 3, 2, -3},
-      {-12, -10, -5, -8, -2, 2, 0, -5},
-  };
-  if (level < 1 || level > 7 || phisLevel < 1 || phisLevel > 7) return 0;
-  return kShift[level - 1][phisLevel - 1] + kShift[level - 1][7];
-}
-
-TOverallLevel TExprtSys::GetOverallLevel(int S, int R, int N, int A) {
-  auto make = [](int code, int level) {
-    TOverallLevel o;
-    o.ok = true;
-    o.code = code;
-    o.level = level;
-    o.colour = CodeColour(code);
-    return o;
-  };
-  if (R == 0 && N == 0) return make(1, 6);
-  // A person of exactly 55 falls between the rule for the younger ("below 55") and the rules
-  // from 56 on; 55 goes with the younger rule (orange, level 5).
-  if (R == 0 && N == 1 && A <= 55) return make(2, 5);
-  if (R == 0 && N == 2) return make(4, 3);
-  if (R == 1 && N == 1) return make(3, 4);
-  if (R == 1 && N == 2 && A <= 10) return make(5, 1);
-  if (R == 1 && N == 2 && S > 9) return make(4, 3);
-  if (R == 1 && N == 2) return make(5, 1);
-  if (R == 0 && N == 1 && S < 7 && A >= 56 && A <= 66) return make(4, 3);
-  if (R == 0 && N == 1 && S >= 7 && S <= 9 && A >= 56 && A <= 66) return make(3, 4);
-  if (R == 0 && N == 1 && S > 9 && A >= 56 && A <= 66) return make(2, 5);
-  if (R == 0 && N == 1 && A > 66) return make(2, 5);
-  TOverallLevel fallback = make(3, 4);
-  fallback.ok = false;
-  return fallback;
 }

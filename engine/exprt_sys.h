@@ -16,27 +16,11 @@
 #include <string>
 #include <vector>
 
-// A display colour (red, green, blue).
-struct TRgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-  bool operator==(const TRgb &o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
 // One row of a result table of GetCoeffs; the table is a plain value owned by the caller.
 struct TCoeffRow {
   std::string name;    // the entry's name
   std::string coeff1;  // state code and number "3(68)"; psycho-emotional states: the code only
   std::string coeff2;  // risk code and number "4(45)"
-};
-
-// The result of the overall-level rules.
-struct TOverallLevel {
-  bool ok = false;  // false when no rule but the fallback matched
-  int code = 3;
-  int level = 4;
-  TRgb colour;
 };
 
 class TExprtSys {
@@ -94,25 +78,6 @@ public:
   std::vector<int> ChildIds(int id) const;
   // Aggregated risk of the organ id over the series (index -1) or of one measurement.
   int ChildRiskCoeff(int id, int index) const;
-
-  // Grades and codes (1 worst .. 5 best).
-  static int GetColor1ByCoeff(double coeff);
-  static int GetColor2ByCoeff(double coeff);
-  static int GetCode1ByColor(int grade);
-  static int GetCode2ByColor(int grade);
-  static int GetColor1ByMirelCoeff(int code);
-  static int GetColor2ByMirelCoeff(int code);
-  static int FixInt(int v);
-  // The integer between the first "(" and the first ")"; throws EConvertError.
-  static int GetSarvoCoeffFromCell(const std::string &cellText);
-  static TRgb CodeColour(int code);
-  static int SemaphoreLevel(double x);
-  static int PhisLevel(float r);
-  // Shift of the semaphore value for level row 1..7 and physical level column 1..7, extra shift
-  // of the row included.
-  static int SemaphoreShift(int level, int phisLevel);
-  // Overall level from the count of organs at risk, the device bytes and the age in years.
-  static TOverallLevel GetOverallLevel(int sum12, int ResOrgan, int ResNos, int age);
 
 private:
   // What GetCoeffs and FillMatrix compute for one entry.

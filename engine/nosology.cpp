@@ -75,15 +75,6 @@ int TNosology::GetCoeffByIdx(int idx) const {
   return std::stoi(pieces[idx]);
 }
 
-int TNosology::GetColorByCoeff(double coeff) {
-  if (coeff <= 33) return 0;
-  if (coeff <= 50) return 1;
-  if (coeff <= 65) return 2;
-  if (coeff <= 75) return 3;
-  if (coeff <= 90) return 4;
-  return 5;
-}
-
 void TNosology::FillFreqTbl(std::vector<TNoslFreqRow> &ds) const {
   for (const auto &e : freqs) ds.push_back({name, e.freq, e.prakt, e.teor, e.praktWeight, e.teorWeight});
 }

@@ -39,8 +39,6 @@ public:
   // Number of measurements calculated so far (pieces of partialCoeff).
   int PartialCount() const;
 
-  // Six-band grade 0..5 of a risk coefficient.
-  static int GetColorByCoeff(double coeff);
   // Weight of a value under the weight bands.
   static int WeightOf(double value, const TWeightBound &bound);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/Grades.h"
 #include "engine/sarvo_core.h"
 
 namespace {
@@ -79,7 +80,7 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
   const std::vector<int> &c = result.vectors.C;
   uint8_t resOrgan = 0, resNos = 0;
   const bool deviceOk = core.GetAdditionalData(resOrgan, resNos);
-  const TOverallLevel overall = TExprtSys::GetOverallLevel(c[1], resOrgan, resNos, options.age);
+  const TOverallLevel overall = GetOverallLevel(c[1], resOrgan, resNos, options.age);
   const std::vector<TCoeffRow> organRows = core.GetCoeffs(TSarvoCore::OrganIds(), false);
   const std::vector<TCoeffRow> stateRows = core.GetCoeffs(TSarvoCore::StateIds(), true);
   TExprtSys &sys = *core.ExpSys();

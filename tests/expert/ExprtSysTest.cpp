@@ -1,5 +1,6 @@
 // The expert system's result rows, matrix, risks, semaphore, summary for the device and code arrays.
 #include "engine/EngineErrors.h"
+#include "engine/Grades.h"
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
 
@@ -442,9 +443,9 @@ TEST(ExprtSys, DeviceBytesShiftTheCodes) {
     if (a1[i] == 1)
       EXPECT_TRUE(b1[i] == 1 || b1[i] == 2) << b1[i];
     else
-      EXPECT_EQ(b1[i], TExprtSys::FixInt(a1[i] + 1));
+      EXPECT_EQ(b1[i], FixInt(a1[i] + 1));
     if (a2[i] != 0) {
-      EXPECT_EQ(b2[i], TExprtSys::FixInt(a2[i] + 2));
+      EXPECT_EQ(b2[i], FixInt(a2[i] + 2));
     }
   }
   for (int i = 18; i < 21; ++i) {

@@ -1,6 +1,6 @@
-// Grades, codes, semaphore levels and the overall level of the expert system.
+// Grades, codes, colours, semaphore levels and the overall level.
 #include "engine/EngineErrors.h"
-#include "engine/exprt_sys.h"
+#include "engine/Grades.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ TEST(Grades, StateGradeBandEdges) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.coeff);
-    EXPECT_EQ(TExprtSys::GetColor1ByCoeff(c.coeff), c.grade);
-    EXPECT_EQ(TExprtSys::GetCode1ByColor(c.grade), c.code);
+    EXPECT_EQ(GetColor1ByCoeff(c.coeff), c.grade);
+    EXPECT_EQ(GetCode1ByColor(c.grade), c.code);
   }
 }
 
@@ -34,40 +34,40 @@ TEST(Grades, RiskGradeBandEdges) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.coeff);
-    EXPECT_EQ(TExprtSys::GetColor2ByCoeff(c.coeff), c.grade);
-    EXPECT_EQ(TExprtSys::GetCode2ByColor(c.grade), c.code);
+    EXPECT_EQ(GetColor2ByCoeff(c.coeff), c.grade);
+    EXPECT_EQ(GetCode2ByColor(c.grade), c.code);
   }
 }
 
 TEST(Grades, RiskEntryGradeBandEdges) {
   const std::pair<double, int> cases[] = {{-1, 0}, {0, 0},  {33, 0}, {33.5, 1}, {50, 1}, {51, 2},  {65, 2},
                                           {66, 3}, {75, 3}, {76, 4}, {90, 4},   {91, 5}, {100, 5}, {1000, 5}};
-  for (const auto &c : cases) EXPECT_EQ(TNosology::GetColorByCoeff(c.first), c.second) << c.first;
+  for (const auto &c : cases) EXPECT_EQ(GetColorByCoeff(c.first), c.second) << c.first;
 }
 
 TEST(Grades, CodeToGradeToCodeIsIdentityForValidCodes) {
   for (int code = 1; code <= 5; ++code) {
-    EXPECT_EQ(TExprtSys::GetCode1ByColor(TExprtSys::GetColor1ByMirelCoeff(code)), code);
-    EXPECT_EQ(TExprtSys::GetCode2ByColor(TExprtSys::GetColor2ByMirelCoeff(code)), code);
+    EXPECT_EQ(GetCode1ByColor(GetColor1ByMirelCoeff(code)), code);
+    EXPECT_EQ(GetCode2ByColor(GetColor2ByMirelCoeff(code)), code);
   }
   // Anything else maps to the worst grade of each scale.
-  EXPECT_EQ(TExprtSys::GetColor1ByMirelCoeff(0), 5);
-  EXPECT_EQ(TExprtSys::GetColor1ByMirelCoeff(7), 5);
-  EXPECT_EQ(TExprtSys::GetColor2ByMirelCoeff(1), 4);
-  EXPECT_EQ(TExprtSys::GetColor2ByMirelCoeff(-1), 4);
+  EXPECT_EQ(GetColor1ByMirelCoeff(0), 5);
+  EXPECT_EQ(GetColor1ByMirelCoeff(7), 5);
+  EXPECT_EQ(GetColor2ByMirelCoeff(1), 4);
+  EXPECT_EQ(GetColor2ByMirelCoeff(-1), 4);
 }
 
 TEST(Grades, FixIntClampsToCodes) {
   const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 5}};
-  for (const auto &c : cases) EXPECT_EQ(TExprtSys::FixInt(c.first), c.second) << c.first;
+  for (const auto &c : cases) EXPECT_EQ(FixInt(c.first), c.second) << c.first;
 }
 
 TEST(Grades, SarvoCoeffFromCell) {
-  EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("3(68)"), 68);
-  EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("1(-1)"), -1);
-  EXPECT_EQ(TExprtSys::GetSarvoCoeffFromCell("2(5)(7)"), 5);
+  EXPECT_EQ(GetSarvoCoeffFromCell("3(68)"), 68);
+  EXPECT_EQ(GetSarvoCoeffFromCell("1(-1)"), -1);
+  EXPECT_EQ(GetSarvoCoeffFromCell("2(5)(7)"), 5);
   for (const char *bad : {"", "3", "3()", "3(x)", "3(4", "3)4("})
-    EXPECT_THROW(TExprtSys::GetSarvoCoeffFromCell(bad), EConvertError) << bad;
+    EXPECT_THROW(GetSarvoCoeffFromCell(bad), EConvertError) << bad;
 }
 
 TEST(Semaphore, LevelBandEdges) {
@@ -75,7 +75,7 @@ TEST(Semaphore, LevelBandEdges) {
       {0, 7},    {13.9, 7}, {14, 1},   {28, 1}, {28.1, 2}, {41, 2}, {41.5, 3}, {50, 3},
       {50.5, 4}, {56, 4},   {56.5, 5}, {62, 5}, {62.5, 6}, {80, 6}, {80.5, 7}, {120, 7},
   };
-  for (const auto &c : cases) EXPECT_EQ(TExprtSys::SemaphoreLevel(c.first), c.second) << c.first;
+  for (const auto &c : cases) EXPECT_EQ(SemaphoreLevel(c.first), c.second) << c.first;
 }
 
 TEST(Semaphore, PhysicalLevelByMeanValue) {
@@ -84,8 +84,7 @@ TEST(Semaphore, PhysicalLevelByMeanValue) {
       {-1, 7}, {0, 7},  {23, 7}, {24, 3}, {35, 3}, {36, 2}, {43, 2},  {44, 1},
       {50, 1}, {51, 4}, {58, 4}, {59, 5}, {70, 5}, {71, 6}, {100, 6},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(TExprtSys::PhisLevel(static_cast<float>(c.first / 47.0)), c.second) << c.first;
+  for (const auto &c : cases) EXPECT_EQ(PhisLevel(static_cast<float>(c.first / 47.0)), c.second) << c.first;
 }
 
 TEST(Semaphore, PhysicalLevelBandEdges) {
@@ -96,16 +95,16 @@ TEST(Semaphore, PhysicalLevelBandEdges) {
       {below(0.5f), 7},  {0.5f, 3},  {below(0.75f), 3}, {0.75f, 2}, {below(0.92f), 2}, {0.92f, 1}, {1.08f, 1},
       {above(1.08f), 4}, {1.25f, 4}, {above(1.25f), 5}, {1.5f, 5},  {above(1.5f), 6},
   };
-  for (const auto &c : cases) EXPECT_EQ(TExprtSys::PhisLevel(c.first), c.second) << c.first;
+  for (const auto &c : cases) EXPECT_EQ(PhisLevel(c.first), c.second) << c.first;
 }
 
 TEST(Grades, NotANumberFallsAboveEveryBand) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(TExprtSys::GetColor1ByCoeff(nan), 5);
-  EXPECT_EQ(TExprtSys::GetColor2ByCoeff(nan), 5);
-  EXPECT_EQ(TNosology::GetColorByCoeff(nan), 5);
-  EXPECT_EQ(TExprtSys::SemaphoreLevel(nan), 7);
-  EXPECT_EQ(TExprtSys::PhisLevel(std::numeric_limits<float>::quiet_NaN()), 6);
+  EXPECT_EQ(GetColor1ByCoeff(nan), 5);
+  EXPECT_EQ(GetColor2ByCoeff(nan), 5);
+  EXPECT_EQ(GetColorByCoeff(nan), 5);
+  EXPECT_EQ(SemaphoreLevel(nan), 7);
+  EXPECT_EQ(PhisLevel(std::numeric_limits<float>::quiet_NaN()), 6);
 }
 
 TEST(Semaphore, ShiftTableIncludesRowExtra) {
@@ -116,8 +115,7 @@ TEST(Semaphore, ShiftTableIncludesRowExtra) {
       {1, 1, 5}, {1, 6, 17}, {1, 7, 15}, {2, 1, 1},   {2, 6, 13}, {3, 1, -5},  {3, 3, 2},  {4, 1, -10},
       {4, 6, 3}, {5, 1, 0},  {5, 7, 0},  {6, 1, -13}, {6, 6, 0},  {7, 1, -17}, {7, 6, -3}, {7, 7, -5},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(TExprtSys::SemaphoreShift(c.level, c.phis), c.shift) << c.level << "/" << c.phis;
+  for (const auto &c : cases) EXPECT_EQ(SemaphoreShift(c.level, c.phis), c.shift) << c.level << "/" << c.phis;
 }
 
 TEST(OverallLevel, RulesInOrder) {
@@ -136,15 +134,15 @@ TEST(OverallLevel, RulesInOrder) {
       {0, 2, 2, 30, false, 3, 4},
   };
   for (const auto &c : cases) {
-    const TOverallLevel o = TExprtSys::GetOverallLevel(c.S, c.R, c.N, c.A);
+    const TOverallLevel o = GetOverallLevel(c.S, c.R, c.N, c.A);
     SCOPED_TRACE(testing::Message() << "S=" << c.S << " R=" << c.R << " N=" << c.N << " A=" << c.A);
     EXPECT_EQ(o.ok, c.ok);
     EXPECT_EQ(o.code, c.code);
     EXPECT_EQ(o.level, c.level);
-    EXPECT_EQ(o.colour, TExprtSys::CodeColour(c.code));
+    EXPECT_EQ(o.colour, CodeColour(c.code));
   }
-  EXPECT_EQ(TExprtSys::CodeColour(5), (TRgb{0, 191, 0}));
-  EXPECT_EQ(TExprtSys::CodeColour(2), (TRgb{255, 128, 0}));
+  EXPECT_EQ(CodeColour(5), (TRgb{0, 191, 0}));
+  EXPECT_EQ(CodeColour(2), (TRgb{255, 128, 0}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Combination of a session's tests into its stored result.
 #include "engine/EngineErrors.h"
+#include "engine/Grades.h"
 #include "engine/MiGlobals.h"
 #include "engine/SessionRules.h"
 #include "engine/exprt_sys.h"
@@ -228,7 +229,7 @@ TEST(SessionRules, OrganStateColumnsFromTheMatrix) {
   ASSERT_EQ(c.names.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(c.names[i], rows[i].name);
-    EXPECT_EQ(c.stateNumbers[i], std::to_string(TExprtSys::GetSarvoCoeffFromCell(rows[i].state)));
+    EXPECT_EQ(c.stateNumbers[i], std::to_string(GetSarvoCoeffFromCell(rows[i].state)));
     EXPECT_EQ(c.partials[i], rows[i].partials);
     EXPECT_EQ(c.deviationCodes[i], rows[i].code) << rows[i].name;
   }
