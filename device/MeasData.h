@@ -9,7 +9,7 @@
 // The blocks give the 65536 samples in order.
 #pragma once
 
-#include "engine/MiGlobals.h"
+#include "engine/AnalysisTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
 #include "engine/GridView.h"
-#include "engine/MiGlobals.h"
 
 class TExpMeas;
 using TMeasExpArray = std::vector<std::unique_ptr<TExpMeas>>;

@@ -3,7 +3,8 @@
 #include "engine/Collections.h"
 #include "engine/EngineErrors.h"
 #include "engine/Grades.h"
-#include "engine/MiGlobals.h"
+#include "engine/OrganNames.h"
+#include "engine/SharedRoutines.h"
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
 #include "engine/GridView.h"
-#include "engine/MiGlobals.h"
 #include "engine/meas_exp.h"
 
 // Fixed notation with `decimals` places after rounding to 6 significant digits, with the given

@@ -3,6 +3,7 @@
 #include "engine/EngineErrors.h"
 #include "engine/Grades.h"
 #include "engine/KnowledgeTable.h"
+#include "engine/OrganNames.h"
 #include "engine/SpectrViews.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 // measurements and turns the counts into state and risk codes, semaphore and overall level.
 #pragma once
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
 #include "engine/Collections.h"
 #include "engine/DeviceFunction.h"
 #include "engine/GridView.h"
-#include "engine/MiGlobals.h"
 #include "engine/meas_exp.h"
 #include "engine/nosology.h"
 

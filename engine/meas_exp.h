@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
-#include "engine/MiGlobals.h"
 #include "engine/measpoint.h"
 
 class TExpMeas {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
-#include "engine/MiGlobals.h"
 #include "engine/spectr.h"
 
 class TMeasPoint {

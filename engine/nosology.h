@@ -1,7 +1,7 @@
 // One knowledge-table entry: its frequencies and the share of significant deltas around them.
 #pragma once
 
-#include "engine/MiGlobals.h"
+#include "engine/AnalysisTypes.h"
 
 #include <string>
 #include <vector>

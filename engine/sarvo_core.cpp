@@ -1,6 +1,7 @@
 #include "engine/sarvo_core.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/OrganNames.h"
 #include "engine/SpectrViews.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // expert system on them and forwards its queries and views.
 #pragma once
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
 #include "engine/Collections.h"
 #include "engine/DeviceFunction.h"
 #include "engine/GridView.h"
-#include "engine/MiGlobals.h"
 #include "engine/exprt_sys.h"
 #include "engine/meas_exp.h"
 

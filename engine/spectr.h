@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
-#include "engine/MiGlobals.h"
 
 // Spectrum of one measurement. dataSpectr[i] is the magnitude of transform bin i + 1
 // (frequency (i + 1) * delta) divided by 65536, while its label freqSpectr[i] is i * delta:

@@ -3,7 +3,7 @@
 #include "common/Cp1251.h"
 #include "common/DialogService.h"
 #include "common/DisplayFormats.h"
-#include "engine/MiGlobals.h"
+#include "engine/SharedRoutines.h"
 #include "store/ExportFolders.h"
 #include "store/FbConnection.h"
 #include "store/TavDataBase.h"

@@ -3,7 +3,7 @@
 #include "common/Cp1251.h"
 #include "common/DialogService.h"
 #include "common/MidasRegistration.h"
-#include "engine/MiGlobals.h"
+#include "engine/SharedRoutines.h"
 #include "store/FbConnection.h"
 
 #include <QFile>

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/EngineErrors.h"
+#include "engine/SharedRoutines.h"
 
 namespace {
 

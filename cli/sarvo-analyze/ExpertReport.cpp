@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "engine/Grades.h"
+#include "engine/OrganNames.h"
+#include "engine/SharedRoutines.h"
 #include "engine/sarvo_core.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/MiGlobals.h"
+#include "engine/SharedRoutines.h"
 
 TEST(SharedRoutines, PluralWord) {
   struct Case {

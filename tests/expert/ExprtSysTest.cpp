@@ -1,6 +1,7 @@
 // The expert system's result rows, matrix, risks, semaphore, summary for the device and code arrays.
 #include "engine/EngineErrors.h"
 #include "engine/Grades.h"
+#include "engine/OrganNames.h"
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
 

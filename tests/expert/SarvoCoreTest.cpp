@@ -1,6 +1,7 @@
 // The analysis facade: the same samples give the same results from every input; code arrays;
 // errors leave no result behind; a whole session from generated tests.
 #include "engine/EngineErrors.h"
+#include "engine/OrganNames.h"
 #include "engine/SessionRules.h"
 #include "engine/sarvo_core.h"
 

@@ -1,8 +1,9 @@
 // Combination of a session's tests into its stored result.
 #include "engine/EngineErrors.h"
 #include "engine/Grades.h"
-#include "engine/MiGlobals.h"
+#include "engine/OrganNames.h"
 #include "engine/SessionRules.h"
+#include "engine/SharedRoutines.h"
 #include "engine/exprt_sys.h"
 
 #include <gtest/gtest.h>

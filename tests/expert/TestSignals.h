@@ -1,7 +1,7 @@
 // Generated signals for the expert-system tests: noise around mid-scale plus a few sines.
 #pragma once
 
-#include "engine/MiGlobals.h"
+#include "engine/AnalysisTypes.h"
 
 #include <cmath>
 #include <random>

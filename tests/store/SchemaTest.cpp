@@ -1,5 +1,5 @@
 // The schema as the program relies on it: column order, domains, catalogue, keys and cascades.
-#include "engine/MiGlobals.h"
+#include "engine/OrganNames.h"
 #include "store/FbConnection.h"
 #include "tests/store/TestDb.h"
 

@@ -1,7 +1,7 @@
 // The signals the emulated device measures: synthetic and seeded, or played back from measurement files.
 #pragma once
 
-#include "engine/MiGlobals.h"
+#include "engine/AnalysisTypes.h"
 
 #include <cstdint>
 #include <string>

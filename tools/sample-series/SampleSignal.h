@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MiGlobals.h"
+#include "engine/AnalysisTypes.h"
 
 struct TSineComponent {
   double freqHz = 0;

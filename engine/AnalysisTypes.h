@@ -1,5 +1,6 @@
-// Analysis vocabulary shared by the whole system: modes, signal and frequency containers, organ names, small
-// pure routines.
+// The analysis vocabulary shared by the whole system: signal constants, analysis modes and their parts,
+// signal and frequency containers, the person of the engineering window, the engine's sex codes, and the
+// two standard modes.
 #pragma once
 
 #include <array>
@@ -104,22 +105,6 @@ constexpr int kSexFemale = 1;
 constexpr int kSexAny = 2;  // knowledge table only
 
 // ---------------------------------------------------------------------------------------------
-// Organs, body systems and psycho-emotional states
-// ---------------------------------------------------------------------------------------------
-
-constexpr int kOrganCount = 21;        // index = item index of every stored result
-constexpr int kFirstPsychoIndex = 18;  // 18 ... 20 are psycho-emotional states
-
-extern const std::array<std::string, kOrganCount> OrganNames;
-
-enum class TOrganKind : uint8_t { Common, MaleOnly, FemaleOnly, PsychoEmotional };
-
-// Kind of the organ at index (0 ... 20); throws std::out_of_range for other indexes.
-TOrganKind OrganKind(int index);
-// True when the organ at index can apply to a person of the engine sex code (0 male, 1 female).
-bool OrganAppliesToSex(int index, int sex);
-
-// ---------------------------------------------------------------------------------------------
 // Standard modes
 // ---------------------------------------------------------------------------------------------
 
@@ -145,33 +130,3 @@ TExpMode GetExprtSysMode(const TExprtSysModeControls &controls);
 // Parses a number typed by the operator (decimal comma or point, blanks around it allowed).
 // Throws EConvertError whose message names `fieldCaption` and the text.
 double ParseOperatorNumber(const std::string &text, const std::string &fieldCaption);
-
-// ---------------------------------------------------------------------------------------------
-// Shared pure routines (UTF-8 strings)
-// ---------------------------------------------------------------------------------------------
-
-// Russian plural form: last digit 1 -> one; 2, 3, 4 -> few; otherwise many; last two digits
-// 11 ... 14 -> many. With prepend the decimal number is put in front of the form.
-std::string PluralWord(int64_t number, const std::string &one, const std::string &few,
-                       const std::string &many, bool prepend);
-
-// Replace flags of ReplaceMany.
-enum TReplaceFlags : unsigned {
-  rfNone = 0,
-  rfReplaceAll = 1,  // every occurrence, otherwise only the first
-  rfIgnoreCase = 2   // Latin and Cyrillic letters compared after LowerCaseRu
-};
-
-// Replaces pattern i by replacement i for every i in order, each on the result of the previous.
-// Throws std::invalid_argument when the two lists differ in length.
-std::string ReplaceMany(const std::string &text, const std::vector<std::string> &patterns,
-                        const std::vector<std::string> &replacements, unsigned flags);
-
-// Lower-cases Latin A-Z and Cyrillic А-Я, maps Ё to ё; every other character is copied.
-std::string LowerCaseRu(const std::string &text);
-
-// Integer part plus 1 when the fractional part is greater than 0.5 (2.5 -> 2, 2.51 -> 3, -2.7 -> -2).
-int64_t RoundValue(double value);
-
-// Whole years of a day count: |days| / 365.25, truncated.
-int WholeYears(int64_t days);
