@@ -17,16 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/AnalysisTypes.h"
-#include "engine/ChartView.h"
 #include "engine/GridView.h"
-
-class TExpMeas;
-using TMeasExpArray = std::vector<std::unique_ptr<TExpMeas>>;
 
 // Pieces of text between separators: a leading separator gives an empty first piece, a trailing
 // separator no empty last piece.
@@ -50,17 +45,6 @@ using TReadSignals = std::vector<TReadSignal>;
 TReadSignals ReadMeasureFileSignals(const std::string &fileName);   // .brt, .brt2: one signal
 TReadSignals ReadSeriesFileSignals(const std::string &fileName);    // .brt3: signals split at "@@@"
 TReadSignals ReadStoredTextSignals(const std::string &storedText);  // the stored text
-
-// Readers that build measurements with their spectra. When grid is given the (last) signal is written
-// into its row 0; when chart is given each signal is drawn in it while loading.
-std::unique_ptr<TExpMeas> LoadMeasureFile(const std::string &fileName, TGridView *grid, TChartView *chart);
-TMeasExpArray LoadSeriesFile(const std::string &fileName, TGridView *grid, TChartView *chart);
-TMeasExpArray GetSignalResult(const std::string &storedText);
-TMeasExpArray GetSignalResult(const TSignalArrays &signalList);
-// One measurement from one list of exactly 65536 samples, valuePhis = VeltaNormalize(last sample).
-std::unique_ptr<TExpMeas> MakeExpMeas(const uint16_t *samples, size_t count, TChartView *chart);
-std::unique_ptr<TExpMeas> MakeExpMeas(const std::vector<uint16_t> &samples, TChartView *chart);
-std::unique_ptr<TExpMeas> MakeExpMeas(const TSignalArray &samples, TChartView *chart);
 
 // Writes the decimal text of sample n into column n of the given row.
 void FillSignal(TGridView &grid, const uint16_t *samples, size_t count, int row = 0);

@@ -1,4 +1,5 @@
-// TExpMeas: one measurement as the expert system sees it; TMeasExpArray: a series of them.
+// TExpMeas: one measurement as the expert system sees it; TMeasExpArray: a series of them; the readers
+// that build them from files, stored texts and samples.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "engine/AnalysisTypes.h"
 #include "engine/ChartView.h"
+#include "engine/GridView.h"
 #include "engine/measpoint.h"
 
 class TExpMeas {
@@ -35,5 +37,14 @@ public:
 // A series in recording order. Whoever holds the array owns the measurements.
 using TMeasExpArray = std::vector<std::unique_ptr<TExpMeas>>;
 
-// The readers, writers and helpers of the measurement text.
-#include "engine/MeasText.h"
+// Readers that build measurements with their spectra (the text itself is read by MeasText.h). When grid
+// is given the (last) signal is written into its row 0; when chart is given each signal is drawn in it
+// while loading. Errors of reading and of the arithmetic pass through.
+std::unique_ptr<TExpMeas> LoadMeasureFile(const std::string &fileName, TGridView *grid, TChartView *chart);
+TMeasExpArray LoadSeriesFile(const std::string &fileName, TGridView *grid, TChartView *chart);
+TMeasExpArray GetSignalResult(const std::string &storedText);
+TMeasExpArray GetSignalResult(const TSignalArrays &signalList);
+// One measurement from one list of exactly 65536 samples, valuePhis = VeltaNormalize(last sample).
+std::unique_ptr<TExpMeas> MakeExpMeas(const uint16_t *samples, size_t count, TChartView *chart);
+std::unique_ptr<TExpMeas> MakeExpMeas(const std::vector<uint16_t> &samples, TChartView *chart);
+std::unique_ptr<TExpMeas> MakeExpMeas(const TSignalArray &samples, TChartView *chart);

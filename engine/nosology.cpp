@@ -76,5 +76,5 @@ int TNosology::GetCoeffByIdx(int idx) const {
 }
 
 void TNosology::FillFreqTbl(std::vector<TNoslFreqRow> &ds) const {
-  for (const auto &e : freqs) ds.push_back({name, e.freq, e.prakt, e.teor, e.praktWeight, e.teorWeight});
+  for (const auto &e : freqs) ds.push_back({e, name});
 }

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-// One row of the frequency table view (the engineering window's per-frequency counts).
-struct TNoslFreqRow {
+// One row of the frequency table view (the engineering window's per-frequency counts): a frequency of an
+// entry with its counts, and the entry's name.
+struct TNoslFreqRow : TFreq {
   std::string name;
-  double freq = 0;
-  double prakt = 0;
-  double teor = 0;
-  double praktWeight = 0;
-  double teorWeight = 0;
 };
 
 class TNosology {

@@ -7,6 +7,7 @@
 #include "engine/Collections.h"
 #include "engine/DeviceFunction.h"
 #include "engine/GridView.h"
+#include "engine/MeasText.h"
 #include "engine/exprt_sys.h"
 #include "engine/meas_exp.h"
 

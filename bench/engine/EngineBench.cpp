@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/MeasText.h"
 #include "engine/meas_exp.h"
 #include "tools/sample-series/SampleSignal.h"
 

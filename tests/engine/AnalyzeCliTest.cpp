@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/MeasText.h"
 #include "engine/meas_exp.h"
 #include "tests/engine/TempDir.h"
 #include "tools/sample-series/SampleSignal.h"

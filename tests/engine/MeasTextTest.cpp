@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/EngineErrors.h"
+#include "engine/MeasText.h"
 #include "engine/meas_exp.h"
 #include "tests/engine/TempDir.h"
 #include "tools/sample-series/SampleSignal.h"
