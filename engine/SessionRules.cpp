@@ -85,16 +85,19 @@ int TSessionRules::ShapeClass(const std::vector<int> &v) {
   return 0;
 }
 
-TOrganStateColumns TSessionRules::OrganStateColumns(const TGridView &matrix) {
+TOrganStateColumns TSessionRules::OrganStateColumns(TSarvoCore &core) {
   TOrganStateColumns cols;
-  for (int row = 2; row < matrix.RowCount(); ++row) {
-    cols.stateNumbers.push_back(std::to_string(GetSarvoCoeffFromCell(matrix.Cell(row, 2))));
-    cols.partials.push_back(matrix.Cell(row, 7));
-    cols.names.push_back(matrix.Cell(row, 0));
-    const int deviation = std::stoi(matrix.Cell(row, 5));
-    cols.deviationCodes.push_back(std::to_string(FixInt(GetCode2ByColor(GetColor2ByCoeff(deviation)))));
+  for (const TEntryEvaluation &row : core.EvaluateRows(TSarvoCore::OrganIds())) {
+    cols.stateNumbers.push_back(row.stateNumber);
+    cols.partials.push_back(row.entry->partialCoeff);
+    cols.names.push_back(row.entry->name);
+    cols.deviationCodes.push_back(DeviationCode(row.maxDeviation));
   }
   return cols;
+}
+
+int TSessionRules::DeviationCode(int maxDeviation) {
+  return FixInt(GetCode2ByColor(GetColor2ByCoeff(maxDeviation)));
 }
 
 TTestVectors TSessionRules::TestVectors(TSarvoCore &core, const std::vector<int> &res1,
@@ -125,14 +128,14 @@ void TSessionRules::ApplyTrendRules(std::vector<int> &X, const std::vector<TOrga
     const int organ = OrganIndexOf(c1.names[r]);
     if (organ < 0 || organ >= static_cast<int>(X.size())) continue;
     if (organ == kAdrenals) {
-      const std::string &code = c1.deviationCodes[r];
-      if (code.empty() || (code[0] != '1' && code[0] != '5')) X[organ] += 1;
+      const int code = c1.deviationCodes[r];
+      if (code != 1 && code != 5) X[organ] += 1;
       continue;
     }
     if (X[organ] <= 2) continue;
-    const int s1 = std::stoi(c1.stateNumbers[r]);
-    const int s2 = std::stoi(c2.stateNumbers[r]);
-    const int s3 = std::stoi(c3.stateNumbers[r]);
+    const int s1 = c1.stateNumbers[r];
+    const int s2 = c2.stateNumbers[r];
+    const int s3 = c3.stateNumbers[r];
     const int k1 = ShapeClass(TIntegerList::GetIntFromString(c1.partials[r], ','));
     const int k2 = ShapeClass(TIntegerList::GetIntFromString(c2.partials[r], ','));
     const int k3 = ShapeClass(TIntegerList::GetIntFromString(c3.partials[r], ','));

@@ -1,8 +1,6 @@
 // Result vectors of one test and their combination into the stored result of a session.
 #pragma once
 
-#include "engine/GridView.h"
-
 #include <array>
 #include <string>
 #include <vector>
@@ -19,12 +17,13 @@ struct TTestVectors {
   std::vector<int> Y;  // copy of A
 };
 
-// The four organ-state columns of one test, one entry per organ row of the matrix.
+// The four organ-state columns of one test, one entry per organ row of the organ matrix (FillMatrix of
+// the ids 0 ... 70 without psych), in its order.
 struct TOrganStateColumns {
-  std::vector<std::string> stateNumbers;    // number of the functional-state cell
-  std::vector<std::string> partials;        // comma-separated partial coefficients
-  std::vector<std::string> names;           // organ names
-  std::vector<std::string> deviationCodes;  // code of the maximum deviation, as text
+  std::vector<int> stateNumbers;      // the number of the functional-state cell
+  std::vector<std::string> partials;  // comma-separated partial coefficients, as calculated
+  std::vector<std::string> names;     // organ names
+  std::vector<int> deviationCodes;    // code of the maximum deviation (DeviationCode)
 };
 
 // An earlier stored result taken into the averages (RES_0_*, RES_1_*, SEM .. TAG).
@@ -53,8 +52,10 @@ class TSessionRules {
 public:
   static constexpr int OrganCount = 21;
 
-  // The organ-state columns of a matrix filled for the ids 0..70 without psych.
-  static TOrganStateColumns OrganStateColumns(const TGridView &matrix);
+  // The organ-state columns of the test the facade processed (EEngineError when it processed none).
+  static TOrganStateColumns OrganStateColumns(TSarvoCore &core);
+  // Code 1 ... 5 of an organ's maximum deviation: its risk grade's code.
+  static int DeviationCode(int maxDeviation);
 
   // The vectors of a processed test: A and B are the facade's code arrays; the device function
   // is asked through the facade, the overall level uses age.

@@ -16,6 +16,21 @@ int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
 bool StrictExtreme(int a, int b, int c) { return (b < a && b < c) || (b > a && b > c); }
 
+// The lowest of codes (one per measurement) and the highest of values among the measurements with it.
+void LowestCodeHighestValue(const std::vector<int> &codes, const std::vector<int> &values, int &lowestCode,
+                            int &highestValue) {
+  lowestCode = codes[0];
+  highestValue = values[0];
+  for (size_t j = 1; j < codes.size(); ++j) {
+    if (codes[j] < lowestCode) {
+      lowestCode = codes[j];
+      highestValue = values[j];
+    } else if (codes[j] == lowestCode && values[j] > highestValue) {
+      highestValue = values[j];
+    }
+  }
+}
+
 }  // namespace
 
 TExprtSys::TExprtSys(std::unique_ptr<TExpMeas> meas, const TExpMode &mode, int sex, int age,
@@ -152,88 +167,75 @@ int TExprtSys::ChildRiskCoeff(int id, int index) const {
 // ---------------------------------------------------------------------------------------------
 // Result tables
 
-std::vector<const TNosology *> TExprtSys::RowEntries(const TIntegerList &nosologies) const {
-  std::vector<const TNosology *> rows;
+std::vector<TEntryEvaluation> TExprtSys::EvaluateRows(const TIntegerList &nosologies) const {
+  std::vector<TEntryEvaluation> rows;
   for (const auto &slot : FNosologies) {
     if (!slot || !SexApplies(*slot) || !AgeApplies(*slot) || slot->parentId != 0 ||
         !nosologies.Exists(slot->id))
       continue;
-    rows.push_back(slot.get());
+    rows.push_back(Evaluate(*slot));
   }
   return rows;
 }
 
-TExprtSys::TRowEval TExprtSys::Evaluate(const TNosology &entry) const {
-  TRowEval e;
+TEntryEvaluation TExprtSys::Evaluate(const TNosology &entry) const {
+  TEntryEvaluation e;
+  e.entry = &entry;
   const int n = MeasNum();
-  e.L.resize(n);
-  for (int j = 0; j < n; ++j) e.L[j] = entry.GetCoeffByIdx(j);
-  e.c = Trunc(entry.coeff);
+  std::vector<int> &partials = e.partials;
+  partials.resize(n);
+  for (int j = 0; j < n; ++j) partials[j] = entry.GetCoeffByIdx(j);
+  e.total = Trunc(entry.coeff);
   // The trend is judged on the partials as calculated, before 100 becomes 99.
-  e.trend = n >= 3 && StrictExtreme(e.L[0], e.L[1], e.L[2]);
-  std::vector<int> s(n), r(n), t(n);
+  e.trend = n >= 3 && StrictExtreme(partials[0], partials[1], partials[2]);
+  std::vector<int> stateCodes(n);
+  std::vector<int> risks(n);
+  std::vector<int> riskCodes(n);
   for (int j = 0; j < n; ++j) {
-    if (e.L[j] == 100) e.L[j] = 99;
-    s[j] = GetCode1ByColor(GetColor1ByCoeff(e.L[j]));
-    r[j] = ChildRiskCoeff(entry.id, j);
-    t[j] = GetCode2ByColor(GetColor2ByCoeff(r[j]));
+    if (partials[j] == 100) partials[j] = 99;
+    stateCodes[j] = GetCode1ByColor(GetColor1ByCoeff(partials[j]));
+    risks[j] = ChildRiskCoeff(entry.id, j);
+    riskCodes[j] = GetCode2ByColor(GetColor2ByCoeff(risks[j]));
   }
-  e.b = GetCode1ByColor(GetColor1ByCoeff(e.c)) - (e.trend ? 1 : 0);
+  e.stateCode = GetCode1ByColor(GetColor1ByCoeff(e.total)) - (e.trend ? 1 : 0);
+  e.stateNumber = e.trend ? partials[1] : e.total;
   if (n > 0) {
-    e.q = s[0];
-    e.v = e.L[0];
-    for (int j = 1; j < n; ++j) {
-      if (s[j] < e.q) {
-        e.q = s[j];
-        e.v = e.L[j];
-      } else if (s[j] == e.q && e.L[j] > e.v) {
-        e.v = e.L[j];
-      }
-    }
-    int q2 = t[0];
-    e.w = r[0];
-    for (int j = 1; j < n; ++j) {
-      if (t[j] < q2) {
-        q2 = t[j];
-        e.w = r[j];
-      } else if (t[j] == q2 && r[j] > e.w) {
-        e.w = r[j];
-      }
-    }
-    if (e.w > 99) e.w = 99;
+    LowestCodeHighestValue(stateCodes, partials, e.lowestCode, e.lowestValue);
+    int lowestRiskCode = 0;
+    LowestCodeHighestValue(riskCodes, risks, lowestRiskCode, e.maxDeviation);
+    if (e.maxDeviation > 99) e.maxDeviation = 99;
   }
-  e.psychTrend = n >= 3 && StrictExtreme(e.L[0], e.L[1], e.L[2]);
+  e.psychTrend = n >= 3 && StrictExtreme(partials[0], partials[1], partials[2]);
   return e;
 }
 
 std::vector<TCoeffRow> TExprtSys::GetCoeffs(const TIntegerList &nosologies, bool psych) {
   std::vector<TCoeffRow> rows;
-  for (const TNosology *entry : RowEntries(nosologies)) {
-    const TRowEval e = Evaluate(*entry);
+  for (const TEntryEvaluation &e : EvaluateRows(nosologies)) {
     uint8_t resOrgan = 0;
     uint8_t resNos = 0;
     GetAdditionalData(resOrgan, resNos);
     TCoeffRow row;
-    row.name = entry->name;
-    const int code1 = GetCode1ByColor(GetColor1ByMirelCoeff(FixInt(resOrgan + e.b)));
-    row.coeff1 = std::to_string(code1) + "(" + std::to_string(e.c) + ")";
+    row.name = e.entry->name;
+    const int code1 = GetCode1ByColor(GetColor1ByMirelCoeff(FixInt(resOrgan + e.stateCode)));
+    row.coeff1 = std::to_string(code1) + "(" + std::to_string(e.total) + ")";
     if (psych) {
-      const int q = e.psychTrend ? FixInt(e.q + 1) : e.q;
+      const int q = e.psychTrend ? FixInt(e.lowestCode + 1) : e.lowestCode;
       row.coeff1 = std::to_string(GetCode1ByColor(GetColor1ByMirelCoeff(q)));
     }
-    const int code2 =
-        GetCode2ByColor(GetColor2ByMirelCoeff(FixInt(GetCode2ByColor(GetColor2ByCoeff(e.w)) + resNos)));
-    row.coeff2 = std::to_string(code2) + "(" + std::to_string(e.w) + ")";
+    const int code2 = GetCode2ByColor(
+        GetColor2ByMirelCoeff(FixInt(GetCode2ByColor(GetColor2ByCoeff(e.maxDeviation)) + resNos)));
+    row.coeff2 = std::to_string(code2) + "(" + std::to_string(e.maxDeviation) + ")";
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
 void TExprtSys::FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych) {
-  const auto entries = RowEntries(nosologies);
+  const std::vector<TEntryEvaluation> rows = EvaluateRows(nosologies);
   grid.Clear();
   grid.SetColCount(8);
-  grid.SetRowCount(2 + static_cast<int>(entries.size()));
+  grid.SetRowCount(2 + static_cast<int>(rows.size()));
   grid.SetCell(0, 0, "Органы и системы");
   grid.SetCell(0, 1, "Функциональное");
   grid.SetCell(0, 2, "состояние");
@@ -244,23 +246,21 @@ void TExprtSys::FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool
   grid.SetCell(1, 4, "Совокупность");
   grid.SetCell(1, 5, "Макс. отклонения");
   int row = 2;
-  for (const TNosology *entry : entries) {
-    const TRowEval e = Evaluate(*entry);
-    const std::string total = std::to_string(e.c);
-    grid.SetCell(row, 0, entry->name);
-    grid.SetCell(row, 1, total);
+  for (const TEntryEvaluation &e : rows) {
+    grid.SetCell(row, 0, e.entry->name);
+    grid.SetCell(row, 1, std::to_string(e.total));
     if (psych) {
-      grid.SetCell(row, 2, std::to_string(e.q) + "(" + std::to_string(e.v) + ")");
-      grid.SetCell(row, 3, std::to_string(e.psychTrend ? e.q + 1 : e.q));
+      grid.SetCell(row, 2, std::to_string(e.lowestCode) + "(" + std::to_string(e.lowestValue) + ")");
+      grid.SetCell(row, 3, std::to_string(e.psychTrend ? e.lowestCode + 1 : e.lowestCode));
     } else {
-      const std::string state = std::to_string(e.b) + "(" + (e.trend ? std::to_string(e.L[1]) : total) + ")";
+      const std::string state = std::to_string(e.stateCode) + "(" + std::to_string(e.stateNumber) + ")";
       grid.SetCell(row, 2, state);
       grid.SetCell(row, 3, state);
     }
-    grid.SetCell(row, 4, std::to_string(ChildRiskCoeff(entry->id, -1)));
-    grid.SetCell(row, 5, std::to_string(e.w));
-    grid.SetCell(row, 6, std::to_string(e.w));
-    if (!psych) grid.SetCell(row, 7, entry->partialCoeff);
+    grid.SetCell(row, 4, std::to_string(ChildRiskCoeff(e.entry->id, -1)));
+    grid.SetCell(row, 5, std::to_string(e.maxDeviation));
+    grid.SetCell(row, 6, std::to_string(e.maxDeviation));
+    if (!psych) grid.SetCell(row, 7, e.entry->partialCoeff);
     ++row;
   }
 }

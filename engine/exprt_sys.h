@@ -23,6 +23,22 @@ struct TCoeffRow {
   std::string coeff2;  // risk code and number "4(45)"
 };
 
+// The numbers one result row is made of; GetCoeffs, FillMatrix and the trend rules of a session all read
+// these.
+struct TEntryEvaluation {
+  const TNosology *entry = nullptr;  // owned by the expert system
+  std::vector<int> partials;         // partial coefficient per measurement, 100 taken as 99
+  int total = 0;                     // total coefficient, truncated
+  // The first three partials, as calculated, have a strict extreme in the middle.
+  bool trend = false;
+  int stateCode = 0;        // state code of the total, one lower with a trend
+  int stateNumber = 0;      // the number shown with it: the second partial with a trend, else the total
+  int lowestCode = 0;       // lowest state code over the series (psycho-emotional states)
+  int lowestValue = 0;      // the highest partial that has that code
+  int maxDeviation = 0;     // highest risk value of the lowest risk code over the series, at most 99
+  bool psychTrend = false;  // as trend, judged on the partials after 100 became 99
+};
+
 class TExprtSys {
 public:
   static constexpr int SlotCount = 76;
@@ -44,6 +60,9 @@ public:
   // Result rows of the top-level entries whose ids are in nosologies and that apply to the
   // person's sex and age, in slot order.
   std::vector<TCoeffRow> GetCoeffs(const TIntegerList &nosologies, bool psych);
+  // The evaluated rows of the top-level entries whose ids are in nosologies and that apply to the
+  // person's sex and age, in slot order (the rows of GetCoeffs and FillMatrix).
+  std::vector<TEntryEvaluation> EvaluateRows(const TIntegerList &nosologies) const;
   // The eight-column matrix view (two header rows, then one row per entry as in GetCoeffs).
   void FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych);
   // The coefficient list: every entry that applies, children included.
@@ -80,22 +99,9 @@ public:
   int ChildRiskCoeff(int id, int index) const;
 
 private:
-  // What GetCoeffs and FillMatrix compute for one entry.
-  struct TRowEval {
-    std::vector<int> L;  // partials after the 100 -> 99 replacement
-    int c = 0;           // total coefficient, truncated
-    bool trend = false;
-    int b = 0;  // base state code, trend applied
-    int q = 0;  // lowest state code over the series
-    int v = 0;  // its value
-    int w = 0;  // highest risk value of the lowest risk code, at most 99
-    bool psychTrend = false;
-  };
-
   void BuildKnowledgeTable();
   void CalculateNosologies();
-  std::vector<const TNosology *> RowEntries(const TIntegerList &nosologies) const;
-  TRowEval Evaluate(const TNosology &entry) const;
+  TEntryEvaluation Evaluate(const TNosology &entry) const;
   bool SexApplies(const TNosology &entry) const { return entry.sex == FSex || entry.sex == 2; }
 
   int FSex;

@@ -165,6 +165,10 @@ void TSarvoCore::FillMatrix(TGridView &Sg, const TIntegerList &nosologies, bool 
   Sys().FillMatrix(Sg, nosologies, psych);
 }
 
+std::vector<TEntryEvaluation> TSarvoCore::EvaluateRows(const TIntegerList &nosologies) {
+  return Sys().EvaluateRows(nosologies);
+}
+
 void TSarvoCore::FreeExpSys() {
   FExpSys.reset();
   FLastText.clear();

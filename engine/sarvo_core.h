@@ -49,6 +49,7 @@ public:
   void FillDelts(TGridView &Sg);
   void FillNoslFreq(std::vector<TNoslFreqRow> &ds);
   void FillMatrix(TGridView &Sg, const TIntegerList &nosologies, bool psych);
+  std::vector<TEntryEvaluation> EvaluateRows(const TIntegerList &nosologies);
   void FreeExpSys();
   // The expert system of the last processed input, or null.
   TExprtSys *ExpSys() { return FExpSys.get(); }

@@ -77,7 +77,7 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
   core.BuildCodeArrays(res1, res2);
   TGridView matrix;
   core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
-  result.columns = TSessionRules::OrganStateColumns(matrix);
+  result.columns = TSessionRules::OrganStateColumns(core);
   result.vectors = TSessionRules::TestVectors(core, res1, res2, options.age);
   const std::vector<int> &c = result.vectors.C;
   uint8_t resOrgan = 0, resNos = 0;

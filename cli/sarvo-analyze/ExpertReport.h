@@ -42,7 +42,7 @@ struct TTestAnalysis {
   nlohmann::json doc;          // the JSON document of one analysis
   std::string text;            // the readable tables
   TTestVectors vectors;        // A, B, C, X, Y of the test
-  TOrganStateColumns columns;  // from the organ matrix
+  TOrganStateColumns columns;  // of the organ matrix
 };
 
 // Analyses one input (engine errors and unreadable files throw; nothing is reported then).

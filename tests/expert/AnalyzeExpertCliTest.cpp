@@ -152,9 +152,7 @@ TEST(AnalyzeExpertCli, SessionOfThreeGeneratedTests) {
     TSarvoCore core(GetSessionMode(), 0, 50);
     std::vector<int> r1, r2;
     core.ProcessData(MakeSyntheticSeries(30 + t, 4), r1, r2);
-    TGridView matrix;
-    core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
-    columns.push_back(TSessionRules::OrganStateColumns(matrix));
+    columns.push_back(TSessionRules::OrganStateColumns(core));
     tests.push_back(TSessionRules::TestVectors(core, r1, r2, 50));
     EXPECT_EQ(doc["tests"][t]["res1"].get<std::vector<int>>(), r1);
   }

@@ -1,6 +1,7 @@
 // The analysis facade: the same samples give the same results from every input; code arrays;
 // errors leave no result behind; a whole session from generated tests.
 #include "engine/EngineErrors.h"
+#include "engine/Grades.h"
 #include "engine/OrganNames.h"
 #include "engine/SessionRules.h"
 #include "engine/sarvo_core.h"
@@ -212,10 +213,20 @@ TEST(SarvoCore, SessionOfThreeGeneratedTests) {
     core.ProcessData(testsignals::Series(20 + t, 4), r1, r2);
     TGridView matrix;
     core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
-    columns.push_back(TSessionRules::OrganStateColumns(matrix));
+    columns.push_back(TSessionRules::OrganStateColumns(core));
     tests.push_back(TSessionRules::TestVectors(core, r1, r2, age));
+    // The columns are what the organ matrix shows, row by row.
+    const TOrganStateColumns &cols = columns.back();
+    ASSERT_EQ(static_cast<int>(cols.names.size()), matrix.RowCount() - 2);
+    for (size_t i = 0; i < cols.names.size(); ++i) {
+      const int row = static_cast<int>(i) + 2;
+      EXPECT_EQ(cols.names[i], matrix.Cell(row, 0));
+      EXPECT_EQ(cols.stateNumbers[i], GetSarvoCoeffFromCell(matrix.Cell(row, 2)));
+      EXPECT_EQ(cols.deviationCodes[i], TSessionRules::DeviationCode(std::stoi(matrix.Cell(row, 5))));
+      EXPECT_EQ(cols.partials[i], matrix.Cell(row, 7));
+    }
     // Matrix rows follow the organ order for the organs the trend rules name.
-    for (int i = 0; i <= 12; ++i) EXPECT_EQ(columns.back().names[i], OrganNames[i]);
+    for (int i = 0; i <= 12; ++i) EXPECT_EQ(cols.names[i], OrganNames[i]);
     EXPECT_EQ(TIntegerList::GetIntFromString(columns.back().partials[0], ',').size(), 4u);
     const auto &c = tests.back().C;
     ASSERT_EQ(c.size(), 6u);

@@ -1,6 +1,5 @@
 // Combination of a session's tests into its stored result.
 #include "engine/EngineErrors.h"
-#include "engine/Grades.h"
 #include "engine/OrganNames.h"
 #include "engine/SessionRules.h"
 #include "engine/SharedRoutines.h"
@@ -107,16 +106,15 @@ TEST(SessionRules, ShapeClasses) {
 
 // Organ-state columns of three tests where only the given organ row carries data.
 std::vector<TOrganStateColumns> Columns(const std::string &organ, std::array<int, 3> s,
-                                        std::array<const char *, 3> partials,
-                                        const char *firstDeviation = "5") {
+                                        std::array<const char *, 3> partials, int firstDeviation = 5) {
   std::vector<TOrganStateColumns> cols(3);
   for (int t = 0; t < 3; ++t) {
     for (int i = 0; i < 18; ++i) {
       const bool it = OrganNames[i] == organ;
       cols[t].names.push_back(OrganNames[i]);
-      cols[t].stateNumbers.push_back(std::to_string(it ? s[t] : 0));
+      cols[t].stateNumbers.push_back(it ? s[t] : 0);
       cols[t].partials.push_back(it ? partials[t] : "0,0,0,0,");
-      cols[t].deviationCodes.push_back(it && t == 0 ? firstDeviation : "5");
+      cols[t].deviationCodes.push_back(it && t == 0 ? firstDeviation : 5);
     }
   }
   return cols;
@@ -179,11 +177,11 @@ TEST(SessionRules, TrendRules) {
 
 TEST(SessionRules, AdrenalRuleRaisesXWhateverItIs) {
   struct TCase {
-    const char *code;
+    int code;
     int x;
     int expected;
   };
-  const TCase cases[] = {{"3", 1, 2}, {"2", 5, 6}, {"4", -1, 0}, {"1", 1, 1}, {"5", 3, 3}};
+  const TCase cases[] = {{3, 1, 2}, {2, 5, 6}, {4, -1, 0}, {1, 1, 1}, {5, 3, 3}};
   for (const auto &c : cases) {
     std::vector<int> x(21, 0);
     x[12] = c.x;
@@ -196,44 +194,18 @@ TEST(SessionRules, AdrenalRuleRaisesXWhateverItIs) {
 TEST(SessionRules, TrendRulesOnlyForThreeTests) {
   TTestVectors t1 = MakeTest(4, {3, 1, 0, 0, 1, 6});
   TTestVectors t2 = t1;
-  auto cols = Columns("Надпочечники", {1, 1, 1}, {"1,1,1,1,", "1,1,1,1,", "1,1,1,1,"}, "3");
+  auto cols = Columns("Надпочечники", {1, 1, 1}, {"1,1,1,1,", "1,1,1,1,", "1,1,1,1,"}, 3);
   EXPECT_EQ(TSessionRules::Combine({t1, t2}, cols, {}).RES_X[12], 4);
   EXPECT_EQ(TSessionRules::Combine({t1, t2, t1}, cols, {}).RES_X[12], 5);
 }
 
-}  // namespace
+TEST(SessionRules, DeviationCodeOfTheMaximumDeviation) {
+  // The maximum deviation is a risk value: its risk grade's code, kept inside 1 ... 5.
+  const std::pair<int, int> cases[] = {{40, 4}, {-1, 1}, {0, 5}, {33, 5}, {34, 4}, {60, 3}, {70, 2}, {99, 1}};
+  for (const auto &c : cases) EXPECT_EQ(TSessionRules::DeviationCode(c.first), c.second) << c.first;
+}
 
-namespace {
-
-TEST(SessionRules, OrganStateColumnsFromTheMatrix) {
-  TGridView m;
-  m.SetColCount(8);
-  m.SetRowCount(2);
-  struct TRow {
-    const char *name, *state, *deviation, *partials, *code;
-  };
-  const TRow rows[] = {
-      {"Иммунная система", "4(60)", "40", "54,54,54,62,", "4"},
-      {"Бронхи", "0(99)", "-1", "99,99,99,99,", "1"},
-      {"Печень", "5(12)", "33", "1,2,3,4,", "5"},
-      {"Почки", "1(95)", "99", "95,95,95,95,", "1"},
-  };
-  int r = 2;
-  for (const auto &row : rows) {
-    m.SetCell(r, 0, row.name);
-    m.SetCell(r, 2, row.state);
-    m.SetCell(r, 5, row.deviation);
-    m.SetCell(r, 7, row.partials);
-    ++r;
-  }
-  const TOrganStateColumns c = TSessionRules::OrganStateColumns(m);
-  ASSERT_EQ(c.names.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(c.names[i], rows[i].name);
-    EXPECT_EQ(c.stateNumbers[i], std::to_string(GetSarvoCoeffFromCell(rows[i].state)));
-    EXPECT_EQ(c.partials[i], rows[i].partials);
-    EXPECT_EQ(c.deviationCodes[i], rows[i].code) << rows[i].name;
-  }
+TEST(SessionRules, SessionWithoutTestsIsAnError) {
   EXPECT_THROW(TSessionRules::Combine({}, {}, {}), EEngineError);
 }
 
