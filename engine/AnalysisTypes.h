@@ -17,6 +17,8 @@ constexpr int kAdcBits = 12;                          // converter resolution
 constexpr int kAdcReferenceMv = 4096;                 // sample values 0 ... 4095
 constexpr double kSamplingRate = 6553.0799475753604;  // samples per second
 constexpr int kStandardPeriodMks = 1526;              // sampling period the device reports
+// Frequency step of the spectrum bins: sampling rate / transform length (0.09999206462975098 Hz).
+constexpr double kSpectrumStep = kSamplingRate / kSamplesPerMeasurement;
 
 // ---------------------------------------------------------------------------------------------
 // Analysis modes

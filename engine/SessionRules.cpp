@@ -75,7 +75,10 @@ int TSessionRules::ShapeClass(const std::vector<int> &v) {
   const int d2 = dir(v[1], v[2]);
   const int d3 = dir(v[2], v[3]);
   struct TShape {
-    int cls, d1, d2, d3;
+    int cls;
+    int d1;
+    int d2;
+    int d3;
   };
   static const TShape kShapes[] = {
       {1, 1, -1, 0}, {2, -1, 1, 0}, {3, 1, -1, 1}, {4, -1, 1, -1}, {5, 1, -1, -1}, {6, -1, 1, 1},
@@ -199,7 +202,11 @@ TSessionRow TSessionRules::Combine(const std::vector<TTestVectors> &tests,
                                    const std::vector<TStoredVectors> &earlier) {
   if (tests.empty()) throw EEngineError("Сеанс без тестов не даёт результата");
   // Newest first: the last test, the tests before it, then the earlier stored rows.
-  std::vector<const std::vector<int> *> a, b, c, x, y;
+  std::vector<const std::vector<int> *> a;
+  std::vector<const std::vector<int> *> b;
+  std::vector<const std::vector<int> *> c;
+  std::vector<const std::vector<int> *> x;
+  std::vector<const std::vector<int> *> y;
   for (auto it = tests.rbegin(); it != tests.rend(); ++it) {
     a.push_back(&it->A);
     b.push_back(&it->B);

@@ -87,30 +87,30 @@ void TExprtSys::CalculateNosologies() {
     for (auto &slot : FNosologies) {
       if (!slot) continue;
       const TWeightDeltas *set = &mainSet;
-      double treshold = FMode.tresholdDelta;
+      double threshold = FMode.tresholdDelta;
       switch (slot->id) {
         case 100:
           if (FMode.onlyRelativeInSemaphore) {
             set = &relSet;
-            treshold = 0.004;
+            threshold = 0.004;
           }
           break;
         case 101:
           set = &relSet;
-          treshold = 0.004;
+          threshold = 0.004;
           break;
         case 102: set = &relCorSet; break;
         case 103:
           set = &relSet;
-          treshold = 0.001;
+          threshold = 0.001;
           break;
         case 104:
           set = &relSet;
-          treshold = 0.002;
+          threshold = 0.002;
           break;
         default: break;
       }
-      slot->Calculate(*set, wb, FMode.freqDelt, FMode.withWeghts, treshold);
+      slot->Calculate(*set, wb, FMode.freqDelt, FMode.withWeghts, threshold);
     }
   }
 }

@@ -21,7 +21,7 @@ int TNosology::WeightOf(double v, const TWeightBound &b) {
 }
 
 void TNosology::Calculate(const TWeightDeltas &delts, const TWeightBound &wightBound, double freqDelt,
-                          bool /*withWeghts*/, double treshold) {
+                          bool /*withWeghts*/, double threshold) {
   const double s = BinStep;
   const double h = freqDelt / 1000.0;
   const int m = static_cast<int>(delts.size());
@@ -48,7 +48,7 @@ void TNosology::Calculate(const TWeightDeltas &delts, const TWeightBound &wightB
       ++bins;
       e.teor += 1;
       e.teorWeight += w;
-      if (d.delta > treshold) {
+      if (d.delta > threshold) {
         ++practFreqCoeff;
         ++hits;
         e.prakt += 1;

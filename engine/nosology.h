@@ -14,8 +14,8 @@ struct TNoslFreqRow : TFreq {
 
 class TNosology {
 public:
-  // Frequency step of the spectrum bins (sampling rate / transform length), in Hz.
-  static constexpr double BinStep = 0.09999206462975098;
+  // Frequency step of the spectrum bins, in Hz.
+  static constexpr double BinStep = kSpectrumStep;
   // Tolerance of the window test, in Hz.
   static constexpr double WindowTolerance = 0.0001;
   // Bins scanned beyond each side of the window before the exact test.
@@ -24,11 +24,11 @@ public:
   TNosology(int id, const std::string &nm, const TFreqs &frqs, int sex, int fromAge, int tillAge,
             int parentId);
 
-  // Adds one measurement: counts the bins around every frequency whose delta exceeds treshold.
+  // Adds one measurement: counts the bins around every frequency whose delta exceeds threshold.
   // Counting is unweighted whatever withWeghts says; the weights are only accumulated per
   // frequency for display.
   void Calculate(const TWeightDeltas &delts, const TWeightBound &wightBound, double freqDelt, bool withWeghts,
-                 double treshold);
+                 double threshold);
 
   // Partial coefficient of measurement idx (0-based); throws ERangeError("invalid idx").
   int GetCoeffByIdx(int idx) const;

@@ -128,7 +128,8 @@ TWeightDeltas TSpectr::CalculateDelts(const TExpMode &mode) const {
     // of the same sign class passes each run of the other class at most twice, so the pass is linear.
     for (int i = 2; i <= n - 2; ++i) {
       const bool positive = delts[i].delta > 0;
-      int i1 = 0, i2 = 0;
+      int i1 = 0;
+      int i2 = 0;
       for (int k = i + 1; k <= n - 2; ++k) {
         if ((delts[k].delta > 0) == positive) {
           if (i1 == 0) {

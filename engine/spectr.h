@@ -15,7 +15,7 @@
 class TSpectr {
 public:
   static constexpr int kTransformLength = kSamplesPerMeasurement;
-  static constexpr double kDelta = 0.09999206462975098;  // kSamplingRate / 65536, Hz
+  static constexpr double kDelta = kSpectrumStep;  // Hz
 
   int numPointsInSpectr;           // 1001
   double delta;                    // frequency step, Hz

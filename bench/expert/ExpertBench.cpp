@@ -12,7 +12,8 @@ void BM_WholeTest(benchmark::State &state) {
   TSpectr::PrepareTransform();
   for (auto _ : state) {
     TSarvoCore core(GetSessionMode(), 0, 45);
-    std::vector<int> res1, res2;
+    std::vector<int> res1;
+    std::vector<int> res2;
     core.ProcessData(signals, res1, res2);
     TGridView matrix;
     core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);

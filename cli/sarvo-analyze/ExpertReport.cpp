@@ -73,14 +73,16 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
   // The order of a stored analysis: codes, matrix, device data, semaphore, organs at risk, level.
   TSarvoCore core(mode, options.sex, options.age, device.get());
   const std::string processText = core.ProcessMeasurements(std::move(meases));
-  std::vector<int> res1, res2;
+  std::vector<int> res1;
+  std::vector<int> res2;
   core.BuildCodeArrays(res1, res2);
   TGridView matrix;
   core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
   result.columns = TSessionRules::OrganStateColumns(core);
   result.vectors = TSessionRules::TestVectors(core, res1, res2, options.age);
   const std::vector<int> &c = result.vectors.C;
-  uint8_t resOrgan = 0, resNos = 0;
+  uint8_t resOrgan = 0;
+  uint8_t resNos = 0;
   const bool deviceOk = core.GetAdditionalData(resOrgan, resNos);
   const TOverallLevel overall = GetOverallLevel(c[1], resOrgan, resNos, options.age);
   const std::vector<TCoeffRow> organRows = core.GetCoeffs(TSarvoCore::OrganIds(), false);

@@ -44,7 +44,8 @@ bool ParseAge(const std::string &text, int &age) {
 
 int main(int argc, char **argv) {
   std::vector<std::string> files;
-  bool json = false, session = false;
+  bool json = false;
+  bool session = false;
   TExpertOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -80,7 +80,8 @@ TEST(AnalyzeCli, JsonForEveryKindOfGeneratedFile) {
     for (int i = 0; i < c.count; ++i) {
       const nlohmann::json &m = doc["measurements"][static_cast<size_t>(i)];
       const std::vector<double> &d = meases[static_cast<size_t>(i)]->point.spectr.dataSpectr;
-      double sum = 0, max = d[0];
+      double sum = 0;
+      double max = d[0];
       int argmax = 0;
       for (size_t k = 0; k < d.size(); ++k) {
         sum += d[k];

@@ -65,7 +65,8 @@ TEST(MeasText, Split) {
 
 TEST(MeasText, VeltaNormalize) {
   struct Case {
-    int value, result;
+    int value;
+    int result;
   };
   const Case cases[] = {{0, 100},  {2048, 50}, {4095, 1},    {4096, 1},     {1, 99},     {41, 98},
                         {4000, 2}, {-1, 100},  {-4096, 200}, {-32768, 900}, {8192, -100}};
@@ -338,7 +339,8 @@ TEST(MeasText, FileNames) {
     bool ok;
     const char *person;
     const char *letter;
-    int sex, age;
+    int sex;
+    int age;
   };
   const Case cases[] = {
       {"Иванов_13.12.2026_10.15.30_М_45.brt3", true, "Иванов", "М", kSexMale, 45},

@@ -53,7 +53,8 @@ TEST(SharedRoutines, LowerCaseRu) {
 TEST(SharedRoutines, ReplaceMany) {
   struct Case {
     const char *text;
-    std::vector<std::string> patterns, replacements;
+    std::vector<std::string> patterns;
+    std::vector<std::string> replacements;
     unsigned flags;
     const char *out;
   };

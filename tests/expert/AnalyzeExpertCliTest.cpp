@@ -74,7 +74,8 @@ TEST(AnalyzeExpertCli, OneAnalysisMatchesTheEngineAndEveryInputKind) {
 
   // The same as the engine in-process for the same signals.
   TSarvoCore core(GetSessionMode(), 1, 44);
-  std::vector<int> res1, res2;
+  std::vector<int> res1;
+  std::vector<int> res2;
   const std::string text = core.ProcessData(MakeSyntheticSeries(8, 4), res1, res2);
   EXPECT_EQ(fromFile["process_text"], text);
   EXPECT_EQ(fromFile["mode"], "session");
@@ -150,7 +151,8 @@ TEST(AnalyzeExpertCli, SessionOfThreeGeneratedTests) {
   std::vector<TOrganStateColumns> columns;
   for (int t = 0; t < 3; ++t) {
     TSarvoCore core(GetSessionMode(), 0, 50);
-    std::vector<int> r1, r2;
+    std::vector<int> r1;
+    std::vector<int> r2;
     core.ProcessData(MakeSyntheticSeries(30 + t, 4), r1, r2);
     columns.push_back(TSessionRules::OrganStateColumns(core));
     tests.push_back(TSessionRules::TestVectors(core, r1, r2, 50));

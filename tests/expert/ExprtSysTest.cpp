@@ -32,8 +32,10 @@ public:
   std::vector<uint8_t> lastData;
 
 private:
-  uint8_t FOrgan, FNos;
-  bool FConnected, FAnswers;
+  uint8_t FOrgan;
+  uint8_t FNos;
+  bool FConnected;
+  bool FAnswers;
 };
 
 struct TSys {
@@ -259,7 +261,8 @@ TEST(ExprtSys, SexAndAgeFilterTheRows) {
     int sex;
     int age;
     bool ageCondition;
-    std::vector<std::string> present, absent;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
   };
   const TCase cases[] = {
       {0, 30, false, {"Простата", "Иммунная система"}, {"Матка", "Маточные трубы"}},
@@ -388,7 +391,8 @@ TEST(ExprtSys, SummaryForTheDevice) {
   EXPECT_EQ(p[12 + 6 * 1 + 5], 255);
   EXPECT_EQ(p[12 + 6 * 73 + 0], 104);
 
-  uint8_t organ = 9, nos = 9;
+  uint8_t organ = 9;
+  uint8_t nos = 9;
   EXPECT_TRUE(sys->GetAdditionalData(organ, nos));
   EXPECT_EQ(organ, 1);
   EXPECT_EQ(nos, 2);
@@ -398,7 +402,9 @@ TEST(ExprtSys, SummaryForTheDevice) {
 TEST(ExprtSys, DeviceIsAskedOncePerAnalysis) {
   struct TCase {
     const char *what;
-    bool present, connected, answers;
+    bool present;
+    bool connected;
+    bool answers;
     int calls;
     bool ok;
     int organ;
@@ -413,11 +419,13 @@ TEST(ExprtSys, DeviceIsAskedOncePerAnalysis) {
     SCOPED_TRACE(c.what);
     TFakeDevice device(1, 2, c.connected, c.answers);
     TSarvoCore core(GetSessionMode(), 0, 30, c.present ? &device : nullptr);
-    std::vector<int> res1, res2;
+    std::vector<int> res1;
+    std::vector<int> res2;
     core.ProcessData(testsignals::Series(3, 4), res1, res2);
     TGridView grid;
     core.FillMatrix(grid, TSarvoCore::OrganIds(), false);
-    uint8_t organ = 7, nos = 7;
+    uint8_t organ = 7;
+    uint8_t nos = 7;
     EXPECT_EQ(core.GetAdditionalData(organ, nos), c.ok);
     EXPECT_EQ(core.GetAdditionalData(organ, nos), c.ok);
     EXPECT_EQ(organ, c.organ);
@@ -428,11 +436,13 @@ TEST(ExprtSys, DeviceIsAskedOncePerAnalysis) {
 TEST(ExprtSys, DeviceBytesShiftTheCodes) {
   const TSignalArrays signals = testsignals::Series(5, 4);
   TSarvoCore plain(GetSessionMode(), 0, 30);
-  std::vector<int> a1, a2;
+  std::vector<int> a1;
+  std::vector<int> a2;
   plain.ProcessData(signals, a1, a2);
   TFakeDevice device(1, 2);
   TSarvoCore shifted(GetSessionMode(), 0, 30, &device);
-  std::vector<int> b1, b2;
+  std::vector<int> b1;
+  std::vector<int> b2;
   shifted.ProcessData(signals, b1, b2);
   for (int i = 0; i < 18; ++i) {
     SCOPED_TRACE(i);

@@ -109,7 +109,9 @@ TEST(Grades, NotANumberFallsAboveEveryBand) {
 
 TEST(Semaphore, ShiftTableIncludesRowExtra) {
   struct TCase {
-    int level, phis, shift;
+    int level;
+    int phis;
+    int shift;
   };
   const TCase cases[] = {
       {1, 1, 5}, {1, 6, 17}, {1, 7, 15}, {2, 1, 1},   {2, 6, 13}, {3, 1, -5},  {3, 3, 2},  {4, 1, -10},
@@ -120,9 +122,13 @@ TEST(Semaphore, ShiftTableIncludesRowExtra) {
 
 TEST(OverallLevel, RulesInOrder) {
   struct TCase {
-    int S, R, N, A;
+    int S;
+    int R;
+    int N;
+    int A;
     bool ok;
-    int code, level;
+    int code;
+    int level;
   };
   const TCase cases[] = {
       {0, 0, 0, 30, true, 1, 6},  {20, 0, 0, 70, true, 1, 6}, {0, 0, 1, 54, true, 2, 5},

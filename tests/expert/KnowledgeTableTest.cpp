@@ -99,7 +99,11 @@ TEST(KnowledgeTable, BuiltEntries) {
 // (slot order, names, parents, sexes, ages and every frequency in order with its repeats).
 TEST(KnowledgeTable, MatchesReferenceListing) {
   struct TRef {
-    int id, parent, sex, fromAge, tillAge;
+    int id;
+    int parent;
+    int sex;
+    int fromAge;
+    int tillAge;
     std::string name;
     std::vector<double> freqs;
   };

@@ -34,7 +34,8 @@ private:
 // Everything one analysis reports.
 struct TOutcome {
   std::string text;
-  std::vector<int> res1, res2;
+  std::vector<int> res1;
+  std::vector<int> res2;
   std::vector<std::vector<std::string>> matrix;
   int semaphore = 0;
   int sum12 = 0;
@@ -74,7 +75,8 @@ TEST(SarvoCore, SeriesGivesTheSameResultFromFileStoredTextAndSignals) {
   const TOutcome a = Outcome(fromFile, fromFile.ProcessByFileWithMutipleFiesDebug(file, nullptr, nullptr));
 
   TSarvoCore fromText(GetSessionMode(), 1, 40);
-  std::vector<int> r1, r2;
+  std::vector<int> r1;
+  std::vector<int> r2;
   const std::string text = fromText.ProcessData(MakeStoredText(signals), r1, r2);
   const TOutcome b = Outcome(fromText, text);
   EXPECT_EQ(r1, b.res1);
@@ -129,14 +131,16 @@ TEST(SarvoCore, FailuresLeaveNoResult) {
       {"stored text not hexadecimal", [&](TSarvoCore &c) { c.ProcessData(std::string("0001ZZZZ")); }},
       {"constant signal (zero spectrum)",
        [&](TSarvoCore &c) {
-         std::vector<int> r1, r2;
+         std::vector<int> r1;
+         std::vector<int> r2;
          c.ProcessData(TSignalArrays{flat}, r1, r2);
        }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     TSarvoCore core(GetSessionMode(), 0, 30);
-    std::vector<int> r1, r2;
+    std::vector<int> r1;
+    std::vector<int> r2;
     core.ProcessData(testsignals::Series(13, 1), r1, r2);  // an earlier analysis
     EXPECT_THROW(c.run(core), EEngineError);
     EXPECT_EQ(core.ExpSys(), nullptr);
@@ -147,7 +151,10 @@ TEST(SarvoCore, FailuresLeaveNoResult) {
 
 TEST(SarvoCore, EmptySignalListReusesTheCurrentAnalysis) {
   TSarvoCore core(GetSessionMode(), 0, 30);
-  std::vector<int> r1, r2, e1, e2;
+  std::vector<int> r1;
+  std::vector<int> r2;
+  std::vector<int> e1;
+  std::vector<int> e2;
   const std::string text = core.ProcessData(testsignals::Series(14, 2), r1, r2);
   EXPECT_EQ(core.ProcessData(TSignalArrays{}, e1, e2), text);
   EXPECT_EQ(e1, r1);
@@ -177,7 +184,8 @@ TEST(SarvoCore, CodeArrays) {
     TExpMode mode = GetSessionMode();
     mode.ageCondition = c.ageCondition;
     TSarvoCore core(mode, c.sex, c.age);
-    std::vector<int> r1, r2;
+    std::vector<int> r1;
+    std::vector<int> r2;
     core.ProcessData(signals, r1, r2);
     ASSERT_EQ(r1.size(), 21u);
     ASSERT_EQ(r2.size(), 21u);
@@ -209,7 +217,8 @@ TEST(SarvoCore, SessionOfThreeGeneratedTests) {
   std::vector<TOrganStateColumns> columns;
   for (int t = 0; t < 3; ++t) {
     TSarvoCore core(GetSessionMode(), 0, age);
-    std::vector<int> r1, r2;
+    std::vector<int> r1;
+    std::vector<int> r2;
     core.ProcessData(testsignals::Series(20 + t, 4), r1, r2);
     TGridView matrix;
     core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);

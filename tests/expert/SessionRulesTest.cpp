@@ -121,10 +121,14 @@ std::vector<TOrganStateColumns> Columns(const std::string &organ, std::array<int
 }
 
 TEST(SessionRules, TrendRules) {
-  // Shapes: 1 "1,2,1,1,"  2 "2,1,2,2,"  3 "1,2,1,2,"  4 "2,1,2,1,"  5 "1,2,1,0,"
-  //         6 "2,1,2,3,"  0 "1,1,1,1,"
-  const char *k0 = "1,1,1,1,", *k1 = "1,2,1,1,", *k2 = "2,1,2,2,", *k3 = "1,2,1,2,", *k4 = "2,1,2,1,",
-             *k5 = "1,2,1,0,", *k6 = "2,1,2,3,";
+  // Partial coefficients of each shape class.
+  const char *k0 = "1,1,1,1,";
+  const char *k1 = "1,2,1,1,";
+  const char *k2 = "2,1,2,2,";
+  const char *k3 = "1,2,1,2,";
+  const char *k4 = "2,1,2,1,";
+  const char *k5 = "1,2,1,0,";
+  const char *k6 = "2,1,2,3,";
   struct TCase {
     const char *organ;
     std::array<int, 3> s;

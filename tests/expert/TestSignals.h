@@ -13,7 +13,8 @@ inline TSignalArray Make(unsigned seed, int lastSample = 2048) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> noise(0.0, 60.0);
   std::uniform_real_distribution<double> freq(0.5, 95.0);
-  double f[6], a[6];
+  double f[6];
+  double a[6];
   for (int k = 0; k < 6; ++k) {
     f[k] = freq(rng);
     a[k] = 50.0 + 40.0 * k;

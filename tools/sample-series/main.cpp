@@ -29,8 +29,10 @@ bool ParseCount(const std::string &text, long &value) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string kind = "brt3", output;
-  long count = 4, seed = 1;
+  std::string kind = "brt3";
+  std::string output;
+  long count = 4;
+  long seed = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](long &target) {
