@@ -1,51 +1,14 @@
 // Runs sarvo-make-sample and sarvo-analyze themselves on generated files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/MeasText.h"
 #include "engine/meas_exp.h"
 #include "tests/engine/TempDir.h"
+#include "tests/engine/ToolRun.h"
 #include "tools/sample-series/SampleSignal.h"
-
-namespace {
-
-struct TRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a command line; stdout is captured, stderr goes to the file errFile.
-TRun RunCommand(const std::string &command, const std::string &errFile) {
-  TRun r;
-  FILE *p = popen((command + " 2>" + Quoted(errFile)).c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const std::string kMakeSample = std::string(SARVO_BINARY_DIR) + "/sarvo-make-sample";
-const std::string kAnalyze = std::string(SARVO_BINARY_DIR) + "/sarvo-analyze";
-
-}  // namespace
 
 TEST(AnalyzeCli, JsonForEveryKindOfGeneratedFile) {
   TTempDir dir;
@@ -62,13 +25,13 @@ TEST(AnalyzeCli, JsonForEveryKindOfGeneratedFile) {
                         {"stored", "s.txt", 3, true}};
   for (const Case &c : cases) {
     const std::string path = dir.File(c.file);
-    const TRun made = RunCommand(kMakeSample + " --kind " + c.kind + " --count " + std::to_string(c.count) +
-                                     " --seed 42 " + Quoted(path),
-                                 err);
+    const TToolRun made = RunTool(kMakeSample + " --kind " + c.kind + " --count " + std::to_string(c.count) +
+                                      " --seed 42 " + Quoted(path),
+                                  err);
     ASSERT_EQ(made.exitCode, 0) << c.kind << ": " << ReadAll(err);
 
-    const TRun analyzed =
-        RunCommand(kAnalyze + " " + Quoted(path) + (c.stored ? " --stored" : "") + " --json", err);
+    const TToolRun analyzed =
+        RunTool(kAnalyze + " " + Quoted(path) + (c.stored ? " --stored" : "") + " --json", err);
     ASSERT_EQ(analyzed.exitCode, 0) << c.kind << ": " << ReadAll(err);
     const nlohmann::json doc = nlohmann::json::parse(analyzed.out);
     EXPECT_EQ(doc["input"], path);
@@ -94,7 +57,7 @@ TEST(AnalyzeCli, JsonForEveryKindOfGeneratedFile) {
       EXPECT_EQ(argmax, 11) << c.kind;  // the strongest sine, about 1.2 Hz, is bin 12
     }
 
-    const TRun text = RunCommand(kAnalyze + " " + Quoted(path) + (c.stored ? " --stored" : ""), err);
+    const TToolRun text = RunTool(kAnalyze + " " + Quoted(path) + (c.stored ? " --stored" : ""), err);
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find("valuePhis"), std::string::npos) << text.out;
   }
@@ -104,8 +67,8 @@ TEST(AnalyzeCli, FloatsHaveSeventeenSignificantDigits) {
   TTempDir dir;
   const std::string err = dir.File("stderr.txt");
   const std::string path = dir.File("s.brt3");
-  ASSERT_EQ(RunCommand(kMakeSample + " --kind brt3 --count 1 " + Quoted(path), err).exitCode, 0);
-  const TRun r = RunCommand(kAnalyze + " " + Quoted(path) + " --json", err);
+  ASSERT_EQ(RunTool(kMakeSample + " --kind brt3 --count 1 " + Quoted(path), err).exitCode, 0);
+  const TToolRun r = RunTool(kAnalyze + " " + Quoted(path) + " --json", err);
   ASSERT_EQ(r.exitCode, 0);
   const size_t at = r.out.find("\"spectrum_sum\": ");
   ASSERT_NE(at, std::string::npos) << r.out;
@@ -136,7 +99,7 @@ TEST(AnalyzeCli, BadInputIsOneLineOnStderr) {
       {"--frobnicate " + Quoted(bad), 2, "неизвестный параметр"},
   };
   for (const Case &c : cases) {
-    const TRun r = RunCommand(kAnalyze + " " + c.args, err);
+    const TToolRun r = RunTool(kAnalyze + " " + c.args, err);
     EXPECT_EQ(r.exitCode, c.code) << c.args;
     EXPECT_TRUE(r.out.empty()) << c.args << ": " << r.out;
     const std::string message = ReadAll(err);

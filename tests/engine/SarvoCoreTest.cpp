@@ -6,7 +6,8 @@
 #include "engine/SessionRules.h"
 #include "engine/sarvo_core.h"
 
-#include "tests/expert/TestSignals.h"
+#include "tests/engine/TempDir.h"
+#include "tests/engine/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/sarvo-expert-XXXXXX";
-    FPath = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(FPath); }
-  std::string File(const std::string &name) const { return (fs::path(FPath) / name).string(); }
-
-private:
-  std::string FPath;
-};
 
 // Everything one analysis reports.
 struct TOutcome {
@@ -66,7 +52,7 @@ void ExpectSame(const TOutcome &a, const TOutcome &b) {
 }
 
 TEST(SarvoCore, SeriesGivesTheSameResultFromFileStoredTextAndSignals) {
-  TempDir dir;
+  TTempDir dir;
   const TSignalArrays signals = testsignals::Series(11, 4, 1500);
   const std::string file = dir.File("test.brt3");
   WriteMeasureFile(file, signals);
@@ -100,7 +86,7 @@ TEST(SarvoCore, SeriesGivesTheSameResultFromFileStoredTextAndSignals) {
 }
 
 TEST(SarvoCore, SingleMeasurementFromFileAndSamples) {
-  TempDir dir;
+  TTempDir dir;
   const TSignalArrays signals = testsignals::Series(12, 1, 3000);
   const std::string file = dir.File("one.brt2");
   WriteMeasureFile(file, signals);
@@ -115,7 +101,7 @@ TEST(SarvoCore, SingleMeasurementFromFileAndSamples) {
 }
 
 TEST(SarvoCore, FailuresLeaveNoResult) {
-  TempDir dir;
+  TTempDir dir;
   const std::string bad = dir.File("bad.brt3");
   std::ofstream(bad) << "ADC: 12\r\nDATA:\r\nh0001hZZZZ\r\n";
   const TSignalArray flat{};

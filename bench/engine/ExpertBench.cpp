@@ -1,4 +1,5 @@
-// Speed of one whole test: four measurements from signals to codes, matrix, semaphore and level.
+// Speed of one whole test: four measurements from signals to codes, organ-state columns, semaphore and
+// level (target: <= 5 ms median), and of the expert system alone.
 #include "engine/SessionRules.h"
 #include "engine/sarvo_core.h"
 #include "tools/sample-series/SampleSignal.h"
@@ -15,11 +16,10 @@ void BM_WholeTest(benchmark::State &state) {
     std::vector<int> res1;
     std::vector<int> res2;
     core.ProcessData(signals, res1, res2);
-    TGridView matrix;
-    core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
+    const TOrganStateColumns columns = TSessionRules::OrganStateColumns(core);
     const TTestVectors v = TSessionRules::TestVectors(core, res1, res2, 45);
     benchmark::DoNotOptimize(v.C.data());
-    benchmark::DoNotOptimize(matrix.RowCount());
+    benchmark::DoNotOptimize(columns.names.data());
   }
 }
 BENCHMARK(BM_WholeTest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -2,60 +2,30 @@
 #include "engine/SessionRules.h"
 #include "engine/sarvo_core.h"
 #include "tests/engine/TempDir.h"
+#include "tests/engine/ToolRun.h"
 #include "tools/sample-series/SampleSignal.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <fstream>
 
 namespace {
 
-struct TRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+// Runs a command line with its standard error in the test's folder.
+TToolRun RunIn(const TTempDir &dir, const std::string &command) {
+  return RunTool(command, dir.File("stderr.txt"));
 }
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TRun RunTool(const TTempDir &dir, const std::string &command) {
-  TRun r;
-  const std::string errFile = dir.File("stderr.txt");
-  FILE *p = popen((command + " 2>" + Quoted(errFile)).c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadAll(errFile);
-  return r;
-}
-
-const std::string kMakeSample = std::string(SARVO_BINARY_DIR) + "/sarvo-make-sample";
-const std::string kAnalyze = std::string(SARVO_BINARY_DIR) + "/sarvo-analyze";
 
 std::string Make(const TTempDir &dir, const std::string &kind, int seed, const std::string &name) {
   const std::string path = dir.File(name);
-  const TRun r = RunTool(dir, kMakeSample + " --kind " + kind + " --count 4 --seed " + std::to_string(seed) +
-                                  " " + Quoted(path));
+  const TToolRun r = RunIn(dir, kMakeSample + " --kind " + kind + " --count 4 --seed " +
+                                    std::to_string(seed) + " " + Quoted(path));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return path;
 }
 
-nlohmann::json Json(const TRun &r) {
+nlohmann::json Json(const TToolRun &r) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return nlohmann::json::parse(r.out);
 }
@@ -65,8 +35,8 @@ TEST(AnalyzeExpertCli, OneAnalysisMatchesTheEngineAndEveryInputKind) {
   const std::string brt3 = Make(dir, "brt3", 8, "t.brt3");
   const std::string stored = Make(dir, "stored", 8, "t.txt");
   const std::string opts = " --sex female --age 44 --device-answer 0,1 --json";
-  nlohmann::json fromFile = Json(RunTool(dir, kAnalyze + " " + Quoted(brt3) + opts));
-  nlohmann::json fromText = Json(RunTool(dir, kAnalyze + " --stored " + Quoted(stored) + opts));
+  nlohmann::json fromFile = Json(RunIn(dir, kAnalyze + " " + Quoted(brt3) + opts));
+  nlohmann::json fromText = Json(RunIn(dir, kAnalyze + " --stored " + Quoted(stored) + opts));
   EXPECT_EQ(fromFile["input"], brt3);
   fromFile.erase("input");
   fromText.erase("input");
@@ -112,7 +82,7 @@ TEST(AnalyzeExpertCli, OneAnalysisMatchesTheEngineAndEveryInputKind) {
   EXPECT_EQ(fromFile["process_text"].get<std::string>().find("\r\n") > 0, true);
 
   // Without a device the device data fail and the overall level is rule 1.
-  const nlohmann::json plain = Json(RunTool(dir, kAnalyze + " " + Quoted(brt3) + " --json"));
+  const nlohmann::json plain = Json(RunIn(dir, kAnalyze + " " + Quoted(brt3) + " --json"));
   EXPECT_EQ(plain["device"]["ok"], false);
   EXPECT_EQ(plain["overall"], (nlohmann::json{{"ok", true}, {"code", 1}, {"level", 6}}));
   EXPECT_EQ(plain["sex"], 0);
@@ -122,11 +92,11 @@ TEST(AnalyzeExpertCli, OneAnalysisMatchesTheEngineAndEveryInputKind) {
 TEST(AnalyzeExpertCli, ModesAndAgeLimits) {
   TTempDir dir;
   const std::string brt3 = Make(dir, "brt3", 9, "t.brt3");
-  const nlohmann::json session = Json(RunTool(dir, kAnalyze + " --age 2 --json " + Quoted(brt3)));
+  const nlohmann::json session = Json(RunIn(dir, kAnalyze + " --age 2 --json " + Quoted(brt3)));
   const nlohmann::json noLimits =
-      Json(RunTool(dir, kAnalyze + " --age 2 --no-age-limits --json " + Quoted(brt3)));
+      Json(RunIn(dir, kAnalyze + " --age 2 --no-age-limits --json " + Quoted(brt3)));
   const nlohmann::json engineering =
-      Json(RunTool(dir, kAnalyze + " --mode engineering --json " + Quoted(brt3)));
+      Json(RunIn(dir, kAnalyze + " --mode engineering --json " + Quoted(brt3)));
   EXPECT_EQ(session["state_rows"].size(), 0u);
   EXPECT_EQ(session["res1"][18], -1);
   EXPECT_EQ(noLimits["state_rows"].size(), 3u);
@@ -140,7 +110,7 @@ TEST(AnalyzeExpertCli, SessionOfThreeGeneratedTests) {
   std::vector<std::string> files;
   for (int t = 0; t < 3; ++t) files.push_back(Make(dir, "brt3", 30 + t, "t" + std::to_string(t) + ".brt3"));
   const std::string args = Quoted(files[0]) + " " + Quoted(files[1]) + " " + Quoted(files[2]);
-  const nlohmann::json doc = Json(RunTool(dir, kAnalyze + " --session --json --age 50 " + args));
+  const nlohmann::json doc = Json(RunIn(dir, kAnalyze + " --session --json --age 50 " + args));
   ASSERT_EQ(doc["tests"].size(), 3u);
   const nlohmann::json &s = doc["session"];
   EXPECT_EQ(s["NUM"], 3);
@@ -166,7 +136,7 @@ TEST(AnalyzeExpertCli, SessionOfThreeGeneratedTests) {
   EXPECT_EQ(s["RES_X"].get<std::vector<int>>(), row.RES_X);
   EXPECT_EQ(s["RES_0"].get<std::vector<int>>(), row.RES_0);
 
-  const TRun text = RunTool(dir, kAnalyze + " --session " + args);
+  const TToolRun text = RunIn(dir, kAnalyze + " --session " + args);
   EXPECT_EQ(text.exitCode, 0) << text.err;
   EXPECT_NE(text.out.find("Результат сеанса (3 теста)"), std::string::npos);
   EXPECT_NE(text.out.find("Общий уровень: 6, код 1"), std::string::npos);
@@ -198,7 +168,7 @@ TEST(AnalyzeExpertCli, BadInputIsOneLineOnStderr) {
       {"--mode fast " + Quoted(good), 2, "--mode"},
   };
   for (const TCase &c : cases) {
-    const TRun r = RunTool(dir, kAnalyze + " " + c.args);
+    const TToolRun r = RunIn(dir, kAnalyze + " " + c.args);
     EXPECT_EQ(r.exitCode, c.code) << c.args;
     EXPECT_TRUE(r.out.empty()) << c.args << ": " << r.out.substr(0, 200);
     EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.args << ": " << r.err;

@@ -2,7 +2,7 @@
 #include "engine/KnowledgeTable.h"
 #include "engine/exprt_sys.h"
 
-#include "tests/expert/TestSignals.h"
+#include "tests/engine/TestSignals.h"
 
 #include <gtest/gtest.h>
 

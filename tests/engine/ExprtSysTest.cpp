@@ -5,7 +5,7 @@
 #include "engine/exprt_sys.h"
 #include "engine/sarvo_core.h"
 
-#include "tests/expert/TestSignals.h"
+#include "tests/engine/TestSignals.h"
 
 #include <gtest/gtest.h>
 
