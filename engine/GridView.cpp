@@ -33,3 +33,9 @@ void TGridView::Clear() {
   FRows.clear();
   FColCount = 0;
 }
+
+void TGridView::Reset(int rowCount, int colCount) {
+  Clear();
+  SetColCount(colCount);
+  SetRowCount(rowCount);
+}

@@ -18,6 +18,8 @@ public:
   const std::string &Cell(int row, int col) const;
   const std::vector<std::vector<std::string>> &Rows() const { return FRows; }
   void Clear();
+  // Empties the table and gives it rowCount rows of colCount empty cells.
+  void Reset(int rowCount, int colCount);
 
 private:
   int FColCount = 0;

@@ -2,6 +2,10 @@
 
 namespace {
 
+// The five semaphore entries share their frequencies.
+const std::vector<double> kSemaphoreFreqs = {2.2,  7.5,  10,   17.9, 20,   20.4, 24.5, 31.1,
+                                             31.5, 33.3, 37.5, 43.5, 47.5, 56.5, 88};
+
 // Columns: id, parent id, organ index, semaphore name, sex, from age, frequencies (Hz).
 const std::vector<TKnowledgeRow> kRows = {
     {1, 0, 0, nullptr, 2, 0, {11.5, 19.5, 26, 58, 69, 79, 84.5, 97.5}},
@@ -73,41 +77,11 @@ const std::vector<TKnowledgeRow> kRows = {
     {71, 0, 18, nullptr, 2, 3, {43.5, 88}},
     {72, 0, 19, nullptr, 2, 10, {2.2, 10}},
     {73, 0, 20, nullptr, 2, 7, {2.45, 3.6, 3.9, 6.3, 8.5}},
-    {100,
-     0,
-     -1,
-     "Semaphore",
-     2,
-     0,
-     {2.2, 7.5, 10, 17.9, 20, 20.4, 24.5, 31.1, 31.5, 33.3, 37.5, 43.5, 47.5, 56.5, 88}},
-    {101,
-     0,
-     -1,
-     "Semaphore1",
-     2,
-     0,
-     {2.2, 7.5, 10, 17.9, 20, 20.4, 24.5, 31.1, 31.5, 33.3, 37.5, 43.5, 47.5, 56.5, 88}},
-    {102,
-     0,
-     -1,
-     "Semaphore2",
-     2,
-     0,
-     {2.2, 7.5, 10, 17.9, 20, 20.4, 24.5, 31.1, 31.5, 33.3, 37.5, 43.5, 47.5, 56.5, 88}},
-    {103,
-     0,
-     -1,
-     "Semaphore3",
-     2,
-     0,
-     {2.2, 7.5, 10, 17.9, 20, 20.4, 24.5, 31.1, 31.5, 33.3, 37.5, 43.5, 47.5, 56.5, 88}},
-    {104,
-     0,
-     -1,
-     "Semaphore4",
-     2,
-     0,
-     {2.2, 7.5, 10, 17.9, 20, 20.4, 24.5, 31.1, 31.5, 33.3, 37.5, 43.5, 47.5, 56.5, 88}},
+    {100, 0, -1, "Semaphore", 2, 0, kSemaphoreFreqs},
+    {101, 0, -1, "Semaphore1", 2, 0, kSemaphoreFreqs},
+    {102, 0, -1, "Semaphore2", 2, 0, kSemaphoreFreqs},
+    {103, 0, -1, "Semaphore3", 2, 0, kSemaphoreFreqs},
+    {104, 0, -1, "Semaphore4", 2, 0, kSemaphoreFreqs},
 };
 
 }  // namespace

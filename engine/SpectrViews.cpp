@@ -5,11 +5,16 @@
 
 namespace {
 
-void FillLabels(TGridView &grid, const TMeasExpArray &meases, int columns, char decimalSeparator) {
-  if (meases.empty()) return;
+// Empties grid into one spectrum-wide row per measurement under a row of the first measurement's
+// frequency labels; returns the column count.
+int StartSpectrumTable(TGridView &grid, const TMeasExpArray &meases, char decimalSeparator) {
+  const int columns = TSpectr::GetSpectrLength();
+  grid.Reset(static_cast<int>(meases.size()) + 1, columns);
+  if (meases.empty()) return columns;
   const std::vector<double> &labels = meases.front()->point.spectr.freqSpectr;
   for (int j = 0; j < columns && j < static_cast<int>(labels.size()); ++j)
     grid.SetCell(0, j, FormatFixed(labels[static_cast<size_t>(j)], 2, decimalSeparator));
+  return columns;
 }
 
 }  // namespace
@@ -39,11 +44,7 @@ std::string FormatFixed(double value, int decimals, char decimalSeparator) {
 }
 
 void FillSpectrTbl(TGridView &grid, const TMeasExpArray &meases, char decimalSeparator) {
-  const int columns = TSpectr::GetSpectrLength();
-  grid.Clear();
-  grid.SetColCount(columns);
-  grid.SetRowCount(static_cast<int>(meases.size()) + 1);
-  FillLabels(grid, meases, columns, decimalSeparator);
+  const int columns = StartSpectrumTable(grid, meases, decimalSeparator);
   for (size_t r = 0; r < meases.size(); ++r) {
     const std::vector<double> &data = meases[r]->point.spectr.dataSpectr;
     for (int j = 0; j < columns && j < static_cast<int>(data.size()); ++j)
@@ -63,11 +64,7 @@ void FillSpectrChart(TChartView &chart, const TMeasExpArray &meases) {
 }
 
 void FillDelts(TGridView &grid, const TMeasExpArray &meases, const TExpMode &mode, char decimalSeparator) {
-  const int columns = TSpectr::GetSpectrLength();
-  grid.Clear();
-  grid.SetColCount(columns);
-  grid.SetRowCount(static_cast<int>(meases.size()) + 1);
-  FillLabels(grid, meases, columns, decimalSeparator);
+  const int columns = StartSpectrumTable(grid, meases, decimalSeparator);
   for (size_t r = 0; r < meases.size(); ++r) {
     const TWeightDeltas delts = meases[r]->CalculateDelts(mode);
     for (int j = 0; j + 1 < columns && j + 1 < static_cast<int>(delts.size()); ++j)

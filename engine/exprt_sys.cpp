@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -29,6 +30,17 @@ void LowestCodeHighestValue(const std::vector<int> &codes, const std::vector<int
       highestValue = values[j];
     }
   }
+}
+
+// A fixed text of a table (a header cell).
+struct TCellText {
+  int row;
+  int col;
+  const char *text;
+};
+
+void WriteCells(TGridView &grid, std::initializer_list<TCellText> cells) {
+  for (const TCellText &c : cells) grid.SetCell(c.row, c.col, c.text);
 }
 
 }  // namespace
@@ -233,18 +245,16 @@ std::vector<TCoeffRow> TExprtSys::GetCoeffs(const TIntegerList &nosologies, bool
 
 void TExprtSys::FillMatrix(TGridView &grid, const TIntegerList &nosologies, bool psych) {
   const std::vector<TEntryEvaluation> rows = EvaluateRows(nosologies);
-  grid.Clear();
-  grid.SetColCount(8);
-  grid.SetRowCount(2 + static_cast<int>(rows.size()));
-  grid.SetCell(0, 0, "Органы и системы");
-  grid.SetCell(0, 1, "Функциональное");
-  grid.SetCell(0, 2, "состояние");
-  grid.SetCell(0, 4, "Нагрузки, симптомы неблагополучия и риски");
-  grid.SetCell(0, 5, "заболеваний");
-  grid.SetCell(1, 1, "Совокупность");
-  grid.SetCell(1, 2, "По всплескам");
-  grid.SetCell(1, 4, "Совокупность");
-  grid.SetCell(1, 5, "Макс. отклонения");
+  grid.Reset(2 + static_cast<int>(rows.size()), 8);
+  WriteCells(grid, {{0, 0, "Органы и системы"},
+                    {0, 1, "Функциональное"},
+                    {0, 2, "состояние"},
+                    {0, 4, "Нагрузки, симптомы неблагополучия и риски"},
+                    {0, 5, "заболеваний"},
+                    {1, 1, "Совокупность"},
+                    {1, 2, "По всплескам"},
+                    {1, 4, "Совокупность"},
+                    {1, 5, "Макс. отклонения"}});
   int row = 2;
   for (const TEntryEvaluation &e : rows) {
     grid.SetCell(row, 0, e.entry->name);
@@ -269,13 +279,10 @@ void TExprtSys::FillResultTbl(TGridView &grid) {
   std::vector<const TNosology *> entries;
   for (const auto &slot : FNosologies)
     if (slot && SexApplies(*slot) && AgeApplies(*slot)) entries.push_back(slot.get());
-  grid.Clear();
-  grid.SetColCount(4);
-  grid.SetRowCount(1 + static_cast<int>(entries.size()));
-  grid.SetCell(0, 0, "Состояния органов и риски заболеваний");
-  grid.SetCell(0, 1, "Коэфф");
-  grid.SetCell(0, 2, "Практ");
-  grid.SetCell(0, 3, "Теор");
+  grid.Reset(1 + static_cast<int>(entries.size()), 4);
+  WriteCells(
+      grid,
+      {{0, 0, "Состояния органов и риски заболеваний"}, {0, 1, "Коэфф"}, {0, 2, "Практ"}, {0, 3, "Теор"}});
   int row = 1;
   for (const TNosology *entry : entries) {
     grid.SetCell(row, 0, entry->name);

@@ -37,48 +37,34 @@ std::string Number17(double v) {
   return std::string(buf, r.ptr);
 }
 
-void Dump(const nlohmann::json &j, int indent, int level, std::string &out) {
-  const std::string pad =
-      indent > 0 ? "\n" + std::string(static_cast<size_t>(indent * (level + 1)), ' ') : "";
-  const std::string padEnd = indent > 0 ? "\n" + std::string(static_cast<size_t>(indent * level), ' ') : "";
-  const char *colon = indent > 0 ? ": " : ":";
-  switch (j.type()) {
-    case nlohmann::json::value_t::object: {
-      if (j.empty()) {
-        out += "{}";
-        return;
-      }
-      out += '{';
-      bool first = true;
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!first) out += ',';
-        first = false;
-        out += pad;
+void Dump(const nlohmann::json &j, int indent, int level, std::string &out);
+
+// An object (members with their keys) or an array between its brackets, one item a line when indenting.
+void DumpContainer(const nlohmann::json &j, const char *brackets, int indent, int level, std::string &out) {
+  out += brackets[0];
+  if (!j.empty()) {
+    const std::string pad =
+        indent > 0 ? "\n" + std::string(static_cast<size_t>(indent * (level + 1)), ' ') : "";
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (!first) out += ',';
+      first = false;
+      out += pad;
+      if (j.is_object()) {
         out += nlohmann::json(it.key()).dump();
-        out += colon;
-        Dump(it.value(), indent, level + 1, out);
+        out += indent > 0 ? ": " : ":";
       }
-      out += padEnd;
-      out += '}';
-      return;
+      Dump(it.value(), indent, level + 1, out);
     }
-    case nlohmann::json::value_t::array: {
-      if (j.empty()) {
-        out += "[]";
-        return;
-      }
-      out += '[';
-      bool first = true;
-      for (const auto &e : j) {
-        if (!first) out += ',';
-        first = false;
-        out += pad;
-        Dump(e, indent, level + 1, out);
-      }
-      out += padEnd;
-      out += ']';
-      return;
-    }
+    if (indent > 0) out += "\n" + std::string(static_cast<size_t>(indent * level), ' ');
+  }
+  out += brackets[1];
+}
+
+void Dump(const nlohmann::json &j, int indent, int level, std::string &out) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::object: DumpContainer(j, "{}", indent, level, out); return;
+    case nlohmann::json::value_t::array: DumpContainer(j, "[]", indent, level, out); return;
     case nlohmann::json::value_t::number_float: out += Number17(j.get<double>()); return;
     default: out += j.dump();
   }

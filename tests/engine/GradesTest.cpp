@@ -15,16 +15,22 @@ struct TGradeCase {
   int code;
 };
 
+// Every case through one scale: coefficient -> grade, and grade -> code.
+template <size_t N>
+void ExpectScale(const TGradeCase (&cases)[N], int (*gradeOf)(double), int (*codeOf)(int)) {
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.coeff);
+    EXPECT_EQ(gradeOf(c.coeff), c.grade);
+    EXPECT_EQ(codeOf(c.grade), c.code);
+  }
+}
+
 TEST(Grades, StateGradeBandEdges) {
   const TGradeCase cases[] = {
       {-0.01, 5, 1}, {0, 0, 2},  {0.5, 1, 5},   {50, 1, 5}, {50.01, 2, 4}, {65, 2, 4},
       {65.01, 3, 3}, {75, 3, 3}, {75.01, 4, 2}, {90, 4, 2}, {90.01, 5, 1}, {100, 5, 1},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.coeff);
-    EXPECT_EQ(GetColor1ByCoeff(c.coeff), c.grade);
-    EXPECT_EQ(GetCode1ByColor(c.grade), c.code);
-  }
+  ExpectScale(cases, GetColor1ByCoeff, GetCode1ByColor);
 }
 
 TEST(Grades, RiskGradeBandEdges) {
@@ -32,11 +38,7 @@ TEST(Grades, RiskGradeBandEdges) {
       {-1, 5, 1},   {0, 0, 5},  {33, 0, 5},   {33.5, 1, 4}, {50, 1, 4},   {50.5, 2, 3}, {65, 2, 3},
       {65.5, 3, 2}, {75, 3, 2}, {75.5, 4, 1}, {90, 4, 1},   {90.5, 5, 1}, {99, 5, 1},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.coeff);
-    EXPECT_EQ(GetColor2ByCoeff(c.coeff), c.grade);
-    EXPECT_EQ(GetCode2ByColor(c.grade), c.code);
-  }
+  ExpectScale(cases, GetColor2ByCoeff, GetCode2ByColor);
 }
 
 TEST(Grades, RiskEntryGradeBandEdges) {
