@@ -130,5 +130,6 @@ struct TExprtSysModeControls {
 TExpMode GetExprtSysMode(const TExprtSysModeControls &controls);
 
 // Parses a number typed by the operator (decimal comma or point, blanks around it allowed).
-// Throws EConvertError whose message names `fieldCaption` and the text.
+// Throws EConvertError whose message names `fieldCaption` and the text. The C locale plays no part, so a
+// program that sets it does not change what is accepted.
 double ParseOperatorNumber(const std::string &text, const std::string &fieldCaption);

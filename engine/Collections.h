@@ -26,7 +26,8 @@ public:
   // The largest element, never below 0.
   int32_t GetMax() const;
   void DeleteFirst(int32_t val);
-  // Removes the first element equal to val (the same effect as DeleteFirst).
+  // Removes only the first element equal to val, exactly as DeleteFirst does. The name is the documented
+  // one (engine/README.md, "Spellings kept on purpose").
   void RemoveAll(int32_t val);
   void Clear();
   void SortAsc();
@@ -37,7 +38,7 @@ public:
   std::string ToString(const std::string &separator) const;
 
   // Decimal integers between separators (leading blanks and a sign allowed); a conversion failure
-  // ends the parse and the values collected so far are returned.
+  // ends the parse and the values collected so far are returned. Independent of the C locale.
   static std::vector<int32_t> GetIntFromString(const std::string &str, char separator);
 
   std::vector<int32_t> List;

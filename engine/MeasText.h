@@ -13,6 +13,7 @@
 // CR LF after every 16th sample counted over the whole text, "@@@" CR LF between measurements.
 //
 // File names: <person>_<date>_<time>_<sex letter>_<age>.<ext>, sex letter "М" male, "Ж" female.
+// Texts are UTF-8; numbers are read and written without the C locale.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include "engine/meas_exp.h"
 
 // Fixed notation with `decimals` places after rounding to 6 significant digits, with the given
-// decimal separator (the system's one on screen).
+// decimal separator (the system's one on screen); independent of the C locale.
 std::string FormatFixed(double value, int decimals, char decimalSeparator);
 
 // 1001 columns; row 0 the labels of the first measurement (2 decimals), row r + 1 the amplitudes of

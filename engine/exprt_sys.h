@@ -1,5 +1,6 @@
-// The expert system: builds the knowledge table, counts every entry over a series of
-// measurements and turns the counts into state and risk codes, semaphore and overall level.
+// The expert system: builds the knowledge table, counts every entry over a series of measurements and
+// turns the counts into result rows, the semaphore, the summary for the device and the organs at risk.
+// The grade and code rules it applies are those of Grades.h.
 #pragma once
 
 #include "engine/AnalysisTypes.h"

@@ -1,3 +1,4 @@
+// The standard analysis modes and the parsing of the numbers the operator types.
 #include <gtest/gtest.h>
 
 #include "engine/AnalysisTypes.h"

@@ -1,3 +1,4 @@
+// TIntegerList: construction, parsing, operations and queries.
 #include <gtest/gtest.h>
 
 #include <functional>

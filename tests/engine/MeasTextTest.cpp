@@ -1,3 +1,4 @@
+// The measurement text: layout, readers, writers, file names and bad input.
 #include <gtest/gtest.h>
 
 #include <fstream>

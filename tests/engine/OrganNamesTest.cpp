@@ -1,3 +1,4 @@
+// The organ list: indexes, texts and sex restrictions.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The shared routines: plural forms, rounding, lower case, replacing, whole years.
 #include <gtest/gtest.h>
 
 #include <cmath>

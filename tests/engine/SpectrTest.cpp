@@ -1,3 +1,4 @@
+// The spectrum of one measurement and its delta sets.
 #include <gtest/gtest.h>
 
 #include <cmath>

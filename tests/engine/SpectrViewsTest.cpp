@@ -1,3 +1,4 @@
+// Spectrum and delta tables and the spectrum chart.
 #include <gtest/gtest.h>
 
 #include "engine/SpectrViews.h"
