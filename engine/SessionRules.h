@@ -1,12 +1,10 @@
 // Result vectors of one test and their combination into the stored result of a session.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
 class TSarvoCore;
-class IDeviceFunction;
 
 // The vectors of one test. C holds SEM, O_T, ADD_OR, ADD_NO, VAL, TAG.
 struct TTestVectors {
