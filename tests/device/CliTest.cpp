@@ -1,6 +1,6 @@
 // sarvo-device against the device emulator.
 #include "engine/MeasText.h"
-#include "tests/device/EmulatorProcess.h"
+#include "tests/support/EmulatorProcess.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

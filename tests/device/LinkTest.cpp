@@ -1,10 +1,10 @@
 // TPribor against the device emulator on a real pseudo-terminal.
-#include "common/ScriptedDialogService.h"
 #include "device/MeasData.h"
 #include "device/MiPribor.h"
 #include "device/PriborProtocol.h"
 #include "device/QtSerialPriborPort.h"
-#include "tests/device/EmulatorProcess.h"
+#include "tests/support/EmulatorProcess.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -17,13 +17,9 @@ namespace {
 
 struct Link {
   TEmulatorProcess emulator;
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   TPribor pribor;
-  explicit Link(const QStringList &args = {}) : emulator(args) {
-    dialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
-  }
+  explicit Link(const QStringList &args = {}) : emulator(args) {}
   bool connect() {
     QString port = emulator.link();
     return pribor.AutoConnect(port);
@@ -309,10 +305,7 @@ TEST(DeviceConsoleVariant, IdentityParametersAndData) {
 }
 
 TEST(DeviceFault, DeviceThatVanishesMidMeasurement) {
-  TScriptedDialogService dialogs;
-  dialogs.onUnexpected = [](const QString &what) {
-    ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-  };
+  TTestDialogs dialogs;
   auto emulator = std::make_unique<TEmulatorProcess>();
   ASSERT_TRUE(emulator->started());
   TPribor pribor;

@@ -1,9 +1,9 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
 #include "common/Delay.h"
-#include "common/ScriptedDialogService.h"
 #include "device/MiPribor.h"
 #include "device/PriborProtocol.h"
 #include "tests/device/FakePriborPort.h"
+#include "tests/support/TestDialogs.h"
 
 #include "device/PortSetupDialog.h"
 
@@ -54,11 +54,8 @@ struct Fixture {
   TFakePriborPort *port = nullptr;  // owned by the link
   QStringList systemPorts;
   std::unique_ptr<TPribor> pribor;
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   Fixture() {
-    dialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
     pribor = std::make_unique<TPribor>(
         [this] {
           auto p = std::make_unique<TFakePriborPort>();
