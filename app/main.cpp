@@ -79,7 +79,7 @@ int main(int argc, char *argv[]) {
     TfdmMain dataModule;
     fdmMain = &dataModule;
     if (dataModule.Start() && !dataModule.Terminated()) {
-      TfPatients patients(&device);
+      TfPatients patients(&dataModule, &device);
       QObject::connect(&device, &TPribor::startRequested, &patients,
                        [&patients] { TfPatients::DeliverStartRequest(&patients); });
       CloseOnTerminate(&patients);

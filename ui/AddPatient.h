@@ -1,7 +1,7 @@
 // TfAddPatient: the user editor, a modal dialog that enters or changes one user profile.
 #pragma once
 
-#include "ui/PatientData.h"
+#include "store/PatientData.h"
 
 #include <QDateTime>
 #include <QDialog>

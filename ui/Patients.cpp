@@ -82,7 +82,8 @@ TPatientsHooks::TPatientsHooks()
       ShowEngineering(&ShowEngineeringWindow),
       Now([] { return QDateTime::currentDateTime(); }) {}
 
-TfPatients::TfPatients(TPribor *device, QWidget *parent) : QWidget(parent), FDevice(device) {
+TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
+    : QWidget(parent), FDevice(device), FPatients(dataModule) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("SARVO. Пользователи"));

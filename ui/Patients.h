@@ -1,8 +1,8 @@
 // TfPatients: the users window, the program's main window (user buttons, the user page, the device).
 #pragma once
 
-#include "ui/PatientData.h"
-#include "ui/PatientList.h"
+#include "store/PatientData.h"
+#include "store/PatientList.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -17,6 +17,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class TPribor;
+class TfdmMain;
 
 // The device's start request, posted to the active window (the users window answers it).
 constexpr QEvent::Type kStartRequestEvent = static_cast<QEvent::Type>(QEvent::User + 1024);
@@ -42,8 +43,9 @@ public:
   static constexpr int kButtonHeight = 54;
   static constexpr int kButtonSpacing = 4;
 
-  // `device` is the program's device object (may be null: no device at all).
-  explicit TfPatients(TPribor *device, QWidget *parent = nullptr);
+  // `dataModule` holds the user list (see TPatientList); `device` is the program's device object
+  // (may be null: no device at all).
+  TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent = nullptr);
   ~TfPatients() override;
 
   // The window's start-up: opens the user list, finds the device and builds the buttons.

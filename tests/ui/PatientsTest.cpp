@@ -53,12 +53,10 @@ protected:
     settings.Path = FDb.Path();
     settings.Password.clear();
     ASSERT_TRUE(FDm.Start(settings));
-    fdmMain = &FDm;
   }
 
   void TearDown() override {
     FWindow.reset();
-    fdmMain = nullptr;
     FEmulator.reset();
     SetExportRootForTesting(QString());
     SetAppDirForTesting(QString());
@@ -126,7 +124,7 @@ protected:
   // The window as the program makes it; the device finds no ports beyond the remembered one.
   TfPatients &MakeWindow() {
     MakeDevice();
-    FWindow = std::make_unique<TfPatients>(FDevice.get());
+    FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
     TPatientsHooks &hooks = FWindow->Hooks();
     hooks.Now = [this] { return FClock; };
     hooks.RunMeasuring = [this](int id, int tests, QWidget *) {
@@ -649,7 +647,7 @@ TEST_F(PatientsTest, RememberedPortIsWrittenBackWhenTheDeviceAnswersElsewhere) {
   sx.coridorNorm = QStringLiteral("9");
   ASSERT_TRUE(sx.Save(SxSettingsPath()));
   MakeDevice({FPort});
-  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
   FWindow->Start();
   EXPECT_TRUE(FWindow->Ready());
   TSxSettings read;
@@ -685,7 +683,7 @@ TEST_F(PatientsTest, UnreadableSettingsFileIsNeverOverwritten) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   };
   MakeDevice({FPort});
-  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
   FWindow->Start();
   EXPECT_TRUE(FWindow->Ready());
   EXPECT_EQ(fileBytes(), broken);
