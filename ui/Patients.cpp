@@ -17,8 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -544,12 +542,6 @@ void TfPatients::AddPatient() {
   ScrollListTo(true);
 }
 
-QString TfPatients::ExportFolder(const QString &name, int patientId) const {
-  QString folder = ::ExportFolder(name, patientId);
-  while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-  return folder;
-}
-
 void TfPatients::EditProfile() {
   if (!IsUserPage()) return;
   const TPatientRow *row = FPatients.Current();
@@ -568,7 +560,7 @@ void TfPatients::EditProfile() {
   FPatients.Locate(id);
   FillUserPage();
   // a failed rename (also when the name did not change) is of no concern
-  QDir().rename(ExportFolder(oldName, id), ExportFolder(data.Name, id));
+  RenameExportFolder(oldName, data.Name, id);
 }
 
 void TfPatients::DeleteProfile() {
@@ -585,15 +577,8 @@ void TfPatients::DeleteProfile() {
   if (answer != mrYes && answer != mrNo) return;
   bool ok = true;
   if (answer == mrNo) {
-    const QString folder = ExportFolder(name, id);
-    QDir dir(folder);
-    if (!folder.isEmpty() && dir.exists()) {
-      const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-      for (const QFileInfo &file : files)
-        if (!QFile::remove(file.absoluteFilePath())) QFile::remove(file.absoluteFilePath());
-      ok = QDir().rmdir(folder);
-      if (!ok) AddToLog(QStringLiteral("Папка экспорта не удалена: ") + folder, rtError);
-    }
+    ok = RemoveExportFolder(name, id);
+    if (!ok) AddToLog(QStringLiteral("Папка экспорта не удалена: ") + ExportFolder(name, id), rtError);
   }
   if (ok) {
     ClearList(false);

@@ -122,7 +122,6 @@ private:
   void Settings();
   void ShowMain();
   bool ReopenAndLocate(int patientId);
-  QString ExportFolder(const QString &name, int patientId) const;
   QDateTime Now() const;
 
   TPribor *FDevice = nullptr;
