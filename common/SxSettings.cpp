@@ -84,6 +84,13 @@ bool TSxSettings::Load(const QString &path, QString *error) {
   return true;
 }
 
+bool TSxSettings::RememberPort(const QString &path, const QString &port, QString *error) {
+  TSxSettings settings;
+  if (!settings.Load(path, error)) return false;
+  settings.port = port;
+  return settings.Save(path, error);
+}
+
 bool TSxSettings::Save(const QString &path, QString *error) const {
   const QString dir = QFileInfo(path).absolutePath();
   QSaveFile file(path);

@@ -43,6 +43,13 @@ public:
   // complete. False with a Russian message in *error when it cannot be written.
   bool Save(const QString &path, QString *error = nullptr) const;
 
+  // Makes port the remembered device port of the file at path; every other setting stays as the
+  // file holds it, and a missing file is created with the defaults. A file that exists but is not a
+  // settings document is never written (it would lose the settings it holds): false with the
+  // Russian message in *error, as when the file cannot be written. The users window and
+  // `sarvo-device remember-port` (./run.sh --demo) remember the port through it.
+  static bool RememberPort(const QString &path, const QString &port, QString *error = nullptr);
+
   // The boolean-string rule of the file; false when the text is not a boolean.
   static bool ParseBool(const QString &text, bool &value);
 };

@@ -333,8 +333,8 @@ void TfPatients::ConnectDevice() {
   const bool exists = QFileInfo::exists(path);
   TSxSettings settings;
   QString error;
-  // a file that cannot be read is left as it is: writing the port would replace its settings
-  const bool readable = !exists || settings.Load(path, &error);
+  // a file that cannot be read is left as it is (see TSxSettings::RememberPort)
+  const bool readable = settings.Load(path, &error);
   if (!readable) AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
   QString port = settings.port;
   bool found = false;
@@ -348,11 +348,14 @@ void TfPatients::ConnectDevice() {
   }
   SetReady(found);
   const QString foundPort = found ? FDevice->GetComPort() : QString();
-  if (readable && (!exists || (found && foundPort != settings.port))) {
-    if (found) settings.port = foundPort;
-    if (!settings.Save(path, &error))
-      AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
-  }
+  if (readable && (!exists || (found && foundPort != settings.port)))
+    RememberPort(found ? foundPort : settings.port);
+}
+
+void TfPatients::RememberPort(const QString &port) {
+  QString error;
+  if (!TSxSettings::RememberPort(SxSettingsPath(), port, &error))
+    AddToLog(QStringLiteral("Порт прибора не запомнен: ") + error, rtError);
 }
 
 void TfPatients::SetReady(bool ready) {
@@ -671,18 +674,9 @@ void TfPatients::Settings() {
   } catch (const std::exception &e) {
     AddToLog(QStringLiteral("Порт прибора: ") + QString::fromUtf8(e.what()), rtError);
   }
-  const QString path = SxSettingsPath();
-  if (QFileInfo::exists(path)) {
-    TSxSettings settings;
-    QString error;
-    if (!settings.Load(path, &error)) {
-      // left as it is: writing the port would replace the settings it holds
-      AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
-    } else {
-      settings.port = FDevice->GetComPort();
-      if (!settings.Save(path, &error))
-        AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
-    }
+  // the chosen port is remembered where a settings file exists
+  if (QFileInfo::exists(SxSettingsPath())) {
+    RememberPort(FDevice->GetComPort());
     SetReady(FDevice->Connected());
   }
 }

@@ -102,6 +102,8 @@ private:
   void SetActionShown(QAction *action, bool shown);
 
   void ConnectDevice();
+  // Writes the port into Data/sx.dat (a failure is logged).
+  void RememberPort(const QString &port);
   void BuildList();
   void ClearList(bool userButtonsToo);
   QPushButton *NewUserButton(const TPatientRow &row);

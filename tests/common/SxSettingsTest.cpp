@@ -147,3 +147,31 @@ TEST(SxSettings, SaveFailureIsReported) {
   EXPECT_FALSE(TSxSettings().Save(dir.filePath("Data/sx.dat"), &error));
   EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(SxSettings, RememberPortKeepsTheOtherSettingsAndNeverWritesABrokenFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Data/sx.dat");
+  ASSERT_TRUE(TSxSettings::RememberPort(path, "/dev/ttyUSB1"));  // a missing file is created
+  TSxSettings s;
+  ASSERT_TRUE(s.Load(path));
+  EXPECT_EQ(s.port, "/dev/ttyUSB1");
+  EXPECT_TRUE(s.present.coridorNorm);
+  EXPECT_EQ(s.coridorNorm, "7");
+
+  s.coridorNorm = "35,5";
+  s.age = true;
+  ASSERT_TRUE(s.Save(path));
+  ASSERT_TRUE(TSxSettings::RememberPort(path, "COM4"));
+  TSxSettings back;
+  ASSERT_TRUE(back.Load(path));
+  EXPECT_EQ(back.port, "COM4");
+  EXPECT_EQ(back.coridorNorm, "35,5");
+  EXPECT_TRUE(back.age);
+
+  const QByteArray broken("<settings><coridorNorm>9</coridorNorm><port>COM3");
+  const QString brokenPath = WriteFile(dir, broken);
+  QString error;
+  EXPECT_FALSE(TSxSettings::RememberPort(brokenPath, "COM5", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(ReadFile(brokenPath), broken);
+}

@@ -1,10 +1,12 @@
 // sarvo-device against the device emulator.
+#include "common/SxSettings.h"
 #include "engine/MeasText.h"
 #include "tests/support/EmulatorProcess.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -95,6 +97,29 @@ TEST(SarvoDeviceTool, UnopenablePort) {
   EXPECT_FALSE(m.err.isEmpty());
 }
 
+TEST(SarvoDeviceTool, RememberPortWritesThePortAndKeepsABrokenFile) {
+  const QTemporaryDir dir;
+  const QString file = dir.filePath("Data/sx.dat");
+  const TToolRun run = SarvoDevice({"--port", "/dev/pts/7", "remember-port", "--settings", file});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.json, (nlohmann::json{{"ok", true}, {"port", "/dev/pts/7"}, {"file", file.toStdString()}}));
+  TSxSettings settings;
+  ASSERT_TRUE(settings.Load(file));
+  EXPECT_EQ(settings.port, "/dev/pts/7");
+
+  const QByteArray broken("<settings><port>COM3");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(broken);
+  f.close();
+  const TToolRun refused = SarvoDevice({"--port", "/dev/pts/8", "remember-port", "--settings", file});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.json, nlohmann::json::parse(R"({"ok": false})"));
+  EXPECT_FALSE(refused.err.isEmpty());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), broken);
+}
+
 TEST(SarvoDeviceTool, BadArguments) {
   struct Row {
     QStringList args;
@@ -105,6 +130,7 @@ TEST(SarvoDeviceTool, BadArguments) {
       {{"--port", "x", "func"}},
       {{"--port", "x", "func", "--data-hex", "0g"}},
       {{"--port", "x", "fly"}},
+      {{"remember-port"}},
   };
   for (const Row &r : rows) {
     const TToolRun run = SarvoDevice(r.args);
