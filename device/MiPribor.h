@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
-class TPortSetupDialog;
+class TPortSettingsEditor;
 
 // Raised by Init when the port cannot be opened (the port layer's reason as text).
 class EPriborPortError : public std::runtime_error {
@@ -53,7 +53,7 @@ public:
   // Throws EPriborPortError when the port cannot be opened.
   void Init(const QString &numPort);
   // Shows the port setup dialog for the port, then Init with the port name now set (may throw).
-  void ShowSetupDialog(TPortSetupDialog &dialog);
+  void ShowSetupDialog(TPortSettingsEditor &editor);
   // One raw measurement: the 131424 data bytes when all arrived (MeasResult true); after StopMeasing
   // the bytes collected so far (MeasResult true); empty with MeasResult false after a link failure or
   // a send error, whose message has been shown through the dialog service.

@@ -1,11 +1,10 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
 #include "common/Delay.h"
 #include "device/MiPribor.h"
+#include "device/PortSettingsEditor.h"
 #include "device/PriborProtocol.h"
 #include "tests/device/FakePriborPort.h"
 #include "tests/support/TestDialogs.h"
-
-#include "device/PortSetupDialog.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -340,7 +339,7 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
 }
 
 TEST(Pribor, SetupDialogThenInitWithTheChosenPort) {
-  struct Dialog : TPortSetupDialog {
+  struct Editor : TPortSettingsEditor {
     bool confirm = true;
     TPortSettings shown;
     bool Execute(TPortSettings &s) override {
@@ -348,25 +347,25 @@ TEST(Pribor, SetupDialogThenInitWithTheChosenPort) {
       s.portName = "ttyUSB3";
       return confirm;
     }
-  } dialog;
+  } editor;
   Fixture f;
   f.pribor->Init("ttyS0");
-  f.pribor->ShowSetupDialog(dialog);
-  EXPECT_EQ(dialog.shown.portName, "ttyS0");
-  EXPECT_EQ(dialog.shown.baudRate, 115200);
-  EXPECT_EQ(dialog.shown.dataBits, 8);
-  EXPECT_EQ(dialog.shown.parity, 'N');
-  EXPECT_EQ(dialog.shown.stopBits, 1);
-  EXPECT_EQ(dialog.shown.flowControl, 'N');
+  f.pribor->ShowSetupDialog(editor);
+  EXPECT_EQ(editor.shown.portName, "ttyS0");
+  EXPECT_EQ(editor.shown.baudRate, 115200);
+  EXPECT_EQ(editor.shown.dataBits, 8);
+  EXPECT_EQ(editor.shown.parity, 'N');
+  EXPECT_EQ(editor.shown.stopBits, 1);
+  EXPECT_EQ(editor.shown.flowControl, 'N');
   EXPECT_EQ(f.pribor->GetComPort(), "ttyUSB3");
   EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
   EXPECT_EQ(Command(f.port->written.last()), 1);  // identity request after the reopening
   // Cancelled: the port is opened again under its old name.
-  dialog.confirm = false;
-  f.pribor->ShowSetupDialog(dialog);
+  editor.confirm = false;
+  f.pribor->ShowSetupDialog(editor);
   EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
   f.port->refused << "ttyUSB3";
-  EXPECT_THROW(f.pribor->ShowSetupDialog(dialog), EPriborPortError);
+  EXPECT_THROW(f.pribor->ShowSetupDialog(editor), EPriborPortError);
 }
 
 TEST(Pribor, TraceOfFramesAndChunks) {
