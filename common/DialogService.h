@@ -64,7 +64,8 @@ struct TDlgFont {
   bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 
-// One message dialog as asked by the caller (placeholders already replaced).
+// One message dialog as asked by the caller (placeholders already replaced). TavMessageDlg fills
+// it in the order of the fields.
 struct TMessageDlgRequest {
   QString caption;
   QString text;
@@ -81,7 +82,7 @@ struct TMessageDlgRequest {
   std::optional<TDlgFont> font;
 };
 
-// One input prompt.
+// One input prompt (TavInputQuery fills it in the order of the fields).
 struct TInputQueryRequest {
   QString caption;
   QString prompt;

@@ -4,7 +4,8 @@
 // is the value, written in this order: coridorNorm, freqDelt, freqDeltRange, fluctuation,
 // numMeas, port, version, server, semaphoreDelts, age, allowMeas. Numbers are the edits' texts
 // exactly as typed ("0,001" keeps its comma). Check boxes are written -1 (checked) or 0 and read
-// with the boolean-string rules: 0 false, any other integer or "True" true ("False" false).
+// with the boolean-string rule of the settings files (ParseBoolText, common/IniValues.h): 0 false,
+// any other integer or "True" true ("False" false).
 // Note the names: freqDelt holds the significance threshold (about 0.001) and freqDeltRange the
 // frequency window (about 20).
 #pragma once
@@ -49,7 +50,4 @@ public:
   // Russian message in *error, as when the file cannot be written. The users window and
   // `sarvo-device remember-port` (./run.sh --demo) remember the port through it.
   static bool RememberPort(const QString &path, const QString &port, QString *error = nullptr);
-
-  // The boolean-string rule of the file; false when the text is not a boolean.
-  static bool ParseBool(const QString &text, bool &value);
 };

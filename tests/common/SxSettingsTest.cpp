@@ -105,7 +105,8 @@ TEST(SxSettings, BooleanTextsFollowTheBooleanStringRules) {
   } cases[] = {
       {"-1", false, true},     {"0", true, false},    {"1", false, true},     {"5", false, true},
       {"True", false, true},   {"true", false, true}, {"False", true, false}, {"maybe", true, true},
-      {"maybe", false, false}, {"", true, true},  // not a boolean: unchanged
+      {"$1", false, true},     {"0x0", true, false},  // the integer forms of settings.ini too
+      {"maybe", false, false}, {"", true, true},      // not a boolean: unchanged
   };
   QTemporaryDir dir;
   for (const Case &c : cases) {
