@@ -2,6 +2,7 @@
 #include "common/SxSettings.h"
 #include "engine/MeasText.h"
 #include "tests/support/EmulatorProcess.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -68,10 +69,7 @@ TEST(SarvoDeviceTool, FuncDataFromAFile) {
   TEmulatorProcess emulator({"--func", "2,0"});
   ASSERT_TRUE(emulator.started());
   const QString file = emulator.dir() + "/payload.bin";
-  QFile fp(file);
-  ASSERT_TRUE(fp.open(QIODevice::WriteOnly));
-  fp.write(QByteArray(456, char(0x11)));
-  fp.close();
+  ASSERT_TRUE(WriteTestFile(file, QByteArray(456, char(0x11))));
   const TToolRun f = SarvoDevice({"--port", emulator.link(), "func", "--data-file", file});
   EXPECT_EQ(f.exitCode, 0);
   EXPECT_EQ(f.json, nlohmann::json::parse(R"({"ok": true, "res1": 2, "res2": 0})"));
@@ -108,16 +106,12 @@ TEST(SarvoDeviceTool, RememberPortWritesThePortAndKeepsABrokenFile) {
   EXPECT_EQ(settings.port, "/dev/pts/7");
 
   const QByteArray broken("<settings><port>COM3");
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(broken);
-  f.close();
+  ASSERT_TRUE(WriteTestFile(file, broken));
   const TToolRun refused = SarvoDevice({"--port", "/dev/pts/8", "remember-port", "--settings", file});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.json, nlohmann::json::parse(R"({"ok": false})"));
   EXPECT_FALSE(refused.err.isEmpty());
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), broken);
+  EXPECT_EQ(ReadTestFile(file), broken);
 }
 
 TEST(SarvoDeviceTool, BadArguments) {

@@ -11,6 +11,7 @@
 #include "tests/support/EmulatorProcess.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/TestFiles.h"
 #include "tests/ui/ModalHelper.h"
 #include "ui/AddPatient.h"
 #include "ui/Patients.h"
@@ -396,10 +397,7 @@ TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
   const int id = AddUser({QStringLiteral("Старое Имя"), QStringLiteral("pw"), {}, 1});
   const QString oldFolder = ExportFolder(QStringLiteral("Старое Имя"), id);
   ASSERT_TRUE(QDir().mkpath(oldFolder));
-  QFile file(oldFolder + QStringLiteral("results.sxp"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("x");
-  file.close();
+  ASSERT_TRUE(WriteTestFile(oldFolder + QStringLiteral("results.sxp"), "x"));
   TfPatients &w = MakeWindow();
   FDialogs.answerInput(QStringLiteral("pw"));
   ASSERT_TRUE(w.ClickUserButton(id));
@@ -451,8 +449,7 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
     const QString folder = ExportFolder(QStringLiteral("Удаляемый %1").arg(c.what), id);
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char *name : {"a.sxp", "b.sxp"}) {
-      QFile f(folder + QString::fromLatin1(name));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(WriteTestFile(folder + QString::fromLatin1(name), QByteArray()));
     }
     if (c.folderInUse) {
       ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("inner")));
@@ -673,27 +670,19 @@ TEST_F(PatientsTest, UnreadableSettingsFileIsNeverOverwritten) {
   // answering on a listed port) and after the port setup
   StartEmulator(false);
   const QByteArray broken("<settings><coridorNorm>9</coridorNorm><port>COM3");
-  {
-    QFile f(SxSettingsPath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(broken);
-  }
-  auto fileBytes = [] {
-    QFile f(SxSettingsPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  };
+  ASSERT_TRUE(WriteTestFile(SxSettingsPath(), broken));
   MakeDevice({FPort});
   FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
   FWindow->Start();
   EXPECT_TRUE(FWindow->Ready());
-  EXPECT_EQ(fileBytes(), broken);
+  EXPECT_EQ(ReadTestFile(SxSettingsPath()), broken);
 
   FWindow->show();
   FWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
   ChooseEmulatorPortWithF12(*FWindow);
   EXPECT_TRUE(FWindow->Ready());
-  EXPECT_EQ(fileBytes(), broken);
+  EXPECT_EQ(ReadTestFile(SxSettingsPath()), broken);
 }
 
 TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
