@@ -61,7 +61,10 @@ struct TDlgFont {
   QString name;
   QString color;  // a colour name Qt understands ("#800000", "red"); empty keeps the default
   int pointSize = 0;
-  bool bold = false, italic = false, underline = false, strikeOut = false;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
 };
 
 // One message dialog as asked by the caller (placeholders already replaced). TavMessageDlg fills

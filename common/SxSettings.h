@@ -29,9 +29,17 @@ public:
 
   // Which elements the last Load found (a missing one left its field unchanged).
   struct Present {
-    bool coridorNorm = false, freqDelt = false, freqDeltRange = false, fluctuation = false, numMeas = false,
-         port = false, version = false, server = false, semaphoreDelts = false, age = false,
-         allowMeas = false;
+    bool coridorNorm = false;
+    bool freqDelt = false;
+    bool freqDeltRange = false;
+    bool fluctuation = false;
+    bool numMeas = false;
+    bool port = false;
+    bool version = false;
+    bool server = false;
+    bool semaphoreDelts = false;
+    bool age = false;
+    bool allowMeas = false;
   } present;
 
   // Applies every element present in the file to its field; others keep their values.

@@ -43,7 +43,8 @@ TEST(IniValues, ReadingFallsBackToDefault) {
   struct Case {
     const char *key;
     int type;
-    QVariant def, expected;
+    QVariant def;
+    QVariant expected;
   } cases[] = {
       {"int", ivInteger, 5, 5},
       {"hex", ivInteger, 0, 31},

@@ -83,7 +83,8 @@ TEST(SxSettings, FileWithOnlyPortChangesOnlyThePort) {
 TEST(SxSettings, BooleanTextsFollowTheBooleanStringRules) {
   struct Case {
     const char *text;
-    bool start, expected;
+    bool start;
+    bool expected;
   } cases[] = {
       {"-1", false, true},     {"0", true, false},    {"1", false, true},     {"5", false, true},
       {"True", false, true},   {"true", false, true}, {"False", true, false}, {"maybe", true, true},

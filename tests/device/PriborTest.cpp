@@ -144,7 +144,8 @@ TEST(Pribor, DataChunksThatLookLikeAnswersStayData) {
   EXPECT_EQ(data.size(), MeasDataBytes);
   EXPECT_EQ(f.pribor->SNData(), 0x21003039u);  // not replaced by a data chunk
   EXPECT_EQ(startSpy.count(), 0);
-  uint8_t r1 = 9, r2 = 9;
+  uint8_t r1 = 9;
+  uint8_t r2 = 9;
   f.port->device = nullptr;
   // No device-function answer was left behind by the data.
   QTimer::singleShot(50, [&] { f.port->deliver(FuncAnswer(1, 2)); });
@@ -173,7 +174,8 @@ TEST(Pribor, DeviceFunctionAnswerBytes) {
     if (Command(frame) == 19) return {FuncAnswer(0x01, 0x02)};
     return {};
   };
-  uint8_t r1 = 0, r2 = 0;
+  uint8_t r1 = 0;
+  uint8_t r2 = 0;
   const std::vector<uint8_t> data(456, 0x33);
   EXPECT_TRUE(f.pribor->DeviceFuncion(data, r1, r2));
   EXPECT_EQ(r1, 0x02);  // ResOrgan, answer byte 7
@@ -186,7 +188,8 @@ TEST(Pribor, DeviceFunctionAnswerBytes) {
 TEST(Pribor, DeviceFunctionTooLongForAFrameIsRefused) {
   Fixture f;
   f.pribor->Init("ttyX");
-  uint8_t r1 = 7, r2 = 7;
+  uint8_t r1 = 7;
+  uint8_t r2 = 7;
   EXPECT_FALSE(f.pribor->DeviceFuncion(std::vector<uint8_t>(495, 0), r1, r2));
   EXPECT_EQ(r1, 0);
   EXPECT_EQ(r2, 0);
@@ -265,7 +268,8 @@ TEST(Pribor, DeviceFunctionWithoutAnswerGivesUpAfter5000Ms) {
   f.pribor->Init("ttyX");
   // A too short device-function answer does not complete it.
   f.port->device = [](const QByteArray &) -> QList<QByteArray> { return {B({0x5A, 0, 0, 0, 0, 0x13, 1})}; };
-  uint8_t r1 = 5, r2 = 5;
+  uint8_t r1 = 5;
+  uint8_t r2 = 5;
   QElapsedTimer t;
   t.start();
   EXPECT_FALSE(f.pribor->DeviceFuncion({1}, r1, r2));

@@ -27,9 +27,11 @@ TEST(AddPatientChecks, FirstFailingCheckGivesItsMessage) {
   const QDate today = kNow.date();
   struct Case {
     const char *what;
-    QString name, dateText;
+    QString name;
+    QString dateText;
     bool passOn;
-    QString p1, p2;
+    QString p1;
+    QString p2;
     QString expected;
   } cases[] = {
       {"blank name", "", date(today), false, "", "", "Укажите имя!"},

@@ -171,7 +171,10 @@ protected:
 };
 
 TEST_F(PatientsTest, ButtonListHasUserButtonsThenAddButtonsOnlyTheFirstEnabled) {
-  const struct { int users, addButtons; } cases[] = {{0, 7}, {2, 5}, {7, 1}};
+  const struct {
+    int users;
+    int addButtons;
+  } cases[] = {{0, 7}, {2, 5}, {7, 1}};
   int made = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.users);
@@ -203,7 +206,8 @@ TEST_F(PatientsTest, WindowActionsCarryTheirCaptionsHintsAndShortcuts) {
   EXPECT_EQ(w.size(), QSize(842, 502));
   const struct {
     QAction *action;
-    const char *caption, *hint;
+    const char *caption;
+    const char *hint;
     QList<QKeySequence> keys;
   } cases[] = {
       {w.actAdd,
@@ -433,7 +437,8 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
   struct Case {
     const char *what;
     uint8_t answer;
-    bool userGone, folderGone;
+    bool userGone;
+    bool folderGone;
     bool folderInUse = false;  // a folder inside the export folder keeps it from being removed
   } cases[] = {
       {"cancel", mrCancel, false, false},
@@ -688,7 +693,9 @@ TEST_F(PatientsTest, UnreadableSettingsFileIsNeverOverwritten) {
 TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
   const int id = AddUser({QStringLiteral("Обменный"), QString(), {}, 1});
   TfPatients &w = MakeWindow();
-  int imports = 0, engineering = 0, about = 0;
+  int imports = 0;
+  int engineering = 0;
+  int about = 0;
   QList<int> exports;
   w.Hooks().RunImport = [&](QWidget *) {
     ++imports;

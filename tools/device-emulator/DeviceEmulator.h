@@ -21,7 +21,9 @@ struct TEmulatorOptions {
   bool console = false;          // older variant: two-byte address, 4105-byte blocks
   bool realtime = false;         // pace everything at 115200 bit/s (11520 bytes per second)
   uint32_t serial = 0x21003039;  // the four serial bytes (the high nibble is the identifier)
-  uint8_t iapVers = 3, schemeVers = 2, mainVers = 7;
+  uint8_t iapVers = 3;
+  uint8_t schemeVers = 2;
+  uint8_t mainVers = 7;
   std::optional<std::pair<uint8_t, uint8_t>> fixedFunc;  // ResOrgan (byte 7), ResNos (byte 6)
   TFault fault = TFault::None;
   int gapMs = 100;        // pause between garbage and the answers around it, and after data
