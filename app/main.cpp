@@ -1,4 +1,16 @@
 // sarvo: the program block. One instance per workstation; the users window is the main window.
+//
+// Start-up, in order:
+// 1. The widget dialog service (TTavMsgDlgs) is installed.
+// 2. Single instance: when "Mirel_Program" is held by another process, the information
+//    "Данная программа уже запущена на вашем компьютере." is shown and the program ends.
+// 3. Application name "SARVO"; program-wide objects: the log writer on Logs/ beside the program and
+//    the device object TPribor.
+// 4. The data module (TfdmMain::Start with Data/database.ini): a missing or unwritable database is
+//    reported and logged by the data module, and the program ends.
+// 5. The users window TfPatients is the main window: Start() lists the users and finds the device;
+//    the device's start request is delivered to the active window.
+// 6. On exit the users window waits for the log queue to empty; the log writer is stopped.
 #include "common/AppPaths.h"
 #include "common/DialogService.h"
 #include "common/SingleInstance.h"

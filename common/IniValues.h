@@ -18,9 +18,10 @@ enum TIniValueType : int {
 // False, with value unchanged, when the text is none of them.
 bool ParseBoolText(const QString &text, bool &value);
 
-// Writes Value under [Section] Key with the writer of its type. Floating point numbers are written
-// with a decimal point. True on success; false when the type is unknown, the value does not
-// convert to the type or the file cannot be written. Never throws.
+// Writes Value under [Section] Key with the writer of its type, as plain text (QSettings' ini
+// format without its @Variant wrapping, so the file stays readable). Floating point numbers are
+// written with a decimal point, booleans as 1 / 0. True on success; false when the type is unknown, the value
+// does not convert to the type or the file cannot be written. Never throws.
 bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key, const QVariant &value,
                    int valueType);
 

@@ -1,4 +1,13 @@
-// TfPatients: the users window, the program's main window (user buttons, the user page, the device).
+// TfPatients: the users window, the program's main window (842 × 502, "SARVO. Пользователи"): the
+// start page of user buttons and add-buttons, the user page, every action with its caption, hint
+// and shortcut, and the device's readiness (the instruction or the notice).
+//
+// Entering a protected profile asks for the password and checks it against the stored hash.
+// Editing renames the user's export folder; deleting removes the profile from the database only,
+// or with its export files. Тестирование keeps the fatigue rule and gives the first-test
+// information; after a session that ended early (result 2 or 3) the user list is read again as
+// after a finished one, since each test a session finished has stamped LAST_MEAS, which the
+// fatigue rule and an edit of the profile must see. Closing waits for the log queue.
 #pragma once
 
 #include "store/PatientData.h"
@@ -49,6 +58,11 @@ public:
   ~TfPatients() override;
 
   // The window's start-up: opens the user list, finds the device and builds the buttons.
+  // The device is searched on the port remembered in Data/sx.dat first. A missing file is created
+  // with the port found (or an empty port); when the device answers on another port than the
+  // remembered one, that port is written back. A settings file that exists but cannot be read as a
+  // settings document is never written, at start-up or after F12 (TSxSettings::RememberPort); the
+  // failure is logged.
   void Start();
 
   // Hands the device's start request to the active window (the active modal window first);
@@ -121,6 +135,8 @@ private:
   void Exchange();
   void Measure();
   void Analysis();
+  // F12: the port setup; where Data/sx.dat exists the chosen port is remembered there and the
+  // readiness follows the connection.
   void Settings();
   void ShowMain();
   bool ReopenAndLocate(int patientId);
