@@ -49,21 +49,8 @@ if [ "$mode" = "--demo" ]; then
   if ! [ -s "$out" ]; then echo "run.sh: the device emulator did not start" >&2; rm -f "$out"; exit 1; fi
   echo "run.sh: device emulator on $(head -n1 "$out") ($link); kill -USR1 $emulator_pid presses its start button"
   rm -f "$out"
-  python3 - "$data/sx.dat" "$link" <<'PY'
-import sys, xml.etree.ElementTree as ET
-path, port = sys.argv[1], sys.argv[2]
-try:
-    tree = ET.parse(path)
-    root = tree.getroot()
-except (OSError, ET.ParseError):
-    root = ET.Element("settings")
-    tree = ET.ElementTree(root)
-node = root.find("port")
-if node is None:
-    node = ET.SubElement(root, "port")
-node.text = port
-tree.write(path, encoding="utf-8", xml_declaration=True)
-PY
+  # the link becomes the remembered port, the other settings of Data/sx.dat stay
+  ./build/sarvo-device --port "$link" remember-port --settings "$data/sx.dat" >/dev/null
 fi
 
 ./build/sarvo

@@ -1,4 +1,16 @@
 // sarvo: the program block. One instance per workstation; the users window is the main window.
+//
+// Start-up, in order:
+// 1. The widget dialog service (TTavMsgDlgs) is installed.
+// 2. Single instance: when "Mirel_Program" is held by another process, the information
+//    "Данная программа уже запущена на вашем компьютере." is shown and the program ends.
+// 3. Application name "SARVO"; program-wide objects: the log writer on Logs/ beside the program and
+//    the device object TPribor.
+// 4. The data module (TfdmMain::Start with Data/database.ini): a missing or unwritable database is
+//    reported and logged by the data module, and the program ends.
+// 5. The users window TfPatients is the main window: Start() lists the users and finds the device;
+//    the device's start request is delivered to the active window.
+// 6. On exit the users window waits for the log queue to empty; the log writer is stopped.
 #include "common/AppPaths.h"
 #include "common/DialogService.h"
 #include "common/SingleInstance.h"
@@ -8,22 +20,18 @@
 #include "ui/Patients.h"
 #include "ui/TavMsgDlgs.h"
 
-#include <QApplication>
-
-#if defined(Q_OS_LINUX)
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
-#endif
 
 namespace {
 const QString kInstanceName = QStringLiteral("Mirel_Program");
 const QString kAlreadyRunning = QStringLiteral("Данная программа уже запущена на вашем компьютере.");
 constexpr int kLogQueueWaitMs = 10000;
 
-#if defined(Q_OS_LINUX)
 // SIGTERM, SIGINT and SIGHUP close the users window as Выход does. They are blocked in every
 // thread (BlockTerminateSignals runs before any thread starts) and read from a signal descriptor,
 // so no thread of the database engine is ever interrupted by them; the engine's own handlers
@@ -51,10 +59,6 @@ void CloseOnTerminate(QWidget *window) {
     window->close();
   });
 }
-#else
-void BlockTerminateSignals() {}
-void CloseOnTerminate(QWidget *) {}
-#endif
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -79,7 +83,7 @@ int main(int argc, char *argv[]) {
     TfdmMain dataModule;
     fdmMain = &dataModule;
     if (dataModule.Start() && !dataModule.Terminated()) {
-      TfPatients patients(&device);
+      TfPatients patients(&dataModule, &device);
       QObject::connect(&device, &TPribor::startRequested, &patients,
                        [&patients] { TfPatients::DeliverStartRequest(&patients); });
       CloseOnTerminate(&patients);

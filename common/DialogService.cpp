@@ -91,21 +91,9 @@ uint8_t TavMessageDlg(const QString &caption, const QString &text, TMsgDlgType d
                       TMsgDlgButtons buttons, const QStringList &captions, uint8_t focusButton, QObject *form,
                       uint16_t timerSec, uint8_t timerButton, uint16_t fadeSec, uint8_t fadeAlpha,
                       TTimerEvent timerEvent, const std::optional<TDlgFont> &font) {
-  TMessageDlgRequest r;
-  r.caption = caption;
-  r.text = text;
-  r.dlgType = dlgType;
-  r.buttons = buttons;
-  r.captions = captions;
-  r.focusButton = focusButton;
-  r.form = form;
-  r.timerSec = timerSec;
-  r.timerButton = timerButton;
-  r.fadeSec = fadeSec;
-  r.fadeAlpha = fadeAlpha;
-  r.timerEvent = timerEvent;
-  r.font = font;
-  return CurrentDialogService().messageDlg(r);
+  const TMessageDlgRequest request{caption,  text,        dlgType, buttons,   captions,   focusButton, form,
+                                   timerSec, timerButton, fadeSec, fadeAlpha, timerEvent, font};
+  return CurrentDialogService().messageDlg(request);
 }
 
 uint8_t TavMessageDlg(const QString &caption, const QString &text, const QVariantList &values,
@@ -119,15 +107,9 @@ uint8_t TavMessageDlg(const QString &caption, const QString &text, const QVarian
 
 bool TavInputQuery(const QString &caption, const QString &prompt, const QString &defaultValue, QString &value,
                    QChar passwordChar, const std::optional<TDlgFont> &font, const QString &cancelValue) {
-  TInputQueryRequest r;
-  r.caption = caption;
-  r.prompt = prompt;
-  r.defaultValue = defaultValue;
-  r.passwordChar = passwordChar;
-  r.font = font;
-  r.cancelValue = cancelValue;
+  const TInputQueryRequest request{caption, prompt, defaultValue, passwordChar, font, cancelValue};
   QString edited = defaultValue;
-  if (CurrentDialogService().inputQuery(r, edited)) {
+  if (CurrentDialogService().inputQuery(request, edited)) {
     value = edited;
     return true;
   }

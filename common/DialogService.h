@@ -61,10 +61,14 @@ struct TDlgFont {
   QString name;
   QString color;  // a colour name Qt understands ("#800000", "red"); empty keeps the default
   int pointSize = 0;
-  bool bold = false, italic = false, underline = false, strikeOut = false;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
 };
 
-// One message dialog as asked by the caller (placeholders already replaced).
+// One message dialog as asked by the caller (placeholders already replaced). TavMessageDlg fills
+// it in the order of the fields.
 struct TMessageDlgRequest {
   QString caption;
   QString text;
@@ -81,7 +85,7 @@ struct TMessageDlgRequest {
   std::optional<TDlgFont> font;
 };
 
-// One input prompt.
+// One input prompt (TavInputQuery fills it in the order of the fields).
 struct TInputQueryRequest {
   QString caption;
   QString prompt;

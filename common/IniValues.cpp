@@ -34,7 +34,9 @@ bool ParseFloat(QString text, double &out) {
   return ok;
 }
 
-bool ParseBool(const QString &text, bool &out) {
+}  // namespace
+
+bool ParseBoolText(const QString &text, bool &out) {
   const QString t = text.trimmed();
   int v = 0;
   if (ParseInteger(t, v)) {
@@ -52,6 +54,7 @@ bool ParseBool(const QString &text, bool &out) {
   return false;
 }
 
+namespace {
 // The text the writer of a type stores; false when the value does not convert.
 bool TextOf(const QVariant &value, int valueType, QString &text) {
   bool ok = false;
@@ -75,7 +78,7 @@ bool TextOf(const QVariant &value, int valueType, QString &text) {
     case ivBoolean: {
       bool b = false;
       if (value.typeId() == QMetaType::QString) {
-        if (!ParseBool(value.toString(), b)) return false;
+        if (!ParseBoolText(value.toString(), b)) return false;
       } else if (value.canConvert<bool>()) {
         b = value.toBool();
       } else {
@@ -128,7 +131,7 @@ QVariant ReadIniValue(const QString &iniFile, const QString &section, const QStr
     }
     case ivBoolean: {
       bool v = false;
-      return ParseBool(text, v) ? QVariant(v) : defaultValue;
+      return ParseBoolText(text, v) ? QVariant(v) : defaultValue;
     }
     case ivString: return text;
     default: return defaultValue;

@@ -13,9 +13,15 @@ enum TIniValueType : int {
   ivString = 256   // text
 };
 
-// Writes Value under [Section] Key with the writer of its type. Floating point numbers are written
-// with a decimal point. True on success; false when the type is unknown, the value does not
-// convert to the type or the file cannot be written. Never throws.
+// The boolean-string rule of the settings files (settings.ini and Data/sx.dat): "0" is false, any
+// other integer (decimal, "$" or "0x" hex) true, "true"/"false" in any case are read as such.
+// False, with value unchanged, when the text is none of them.
+bool ParseBoolText(const QString &text, bool &value);
+
+// Writes Value under [Section] Key with the writer of its type, as plain text (QSettings' ini
+// format without its @Variant wrapping, so the file stays readable). Floating point numbers are
+// written with a decimal point, booleans as 1 / 0. True on success; false when the type is unknown, the value
+// does not convert to the type or the file cannot be written. Never throws.
 bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key, const QVariant &value,
                    int valueType);
 

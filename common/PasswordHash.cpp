@@ -24,7 +24,8 @@ QByteArray Derive(const QString &password, const QByteArray &salt, int iteration
 
 struct Parts {
   int iterations = 0;
-  QByteArray salt, hash;
+  QByteArray salt;
+  QByteArray hash;
 };
 
 bool Split(const QString &stored, Parts &parts) {

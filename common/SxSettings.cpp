@@ -1,30 +1,13 @@
 #include "common/SxSettings.h"
 
+#include "common/IniValues.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-bool TSxSettings::ParseBool(const QString &text, bool &value) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  const qlonglong n = t.toLongLong(&ok);
-  if (ok) {
-    value = n != 0;
-    return true;
-  }
-  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-    value = true;
-    return true;
-  }
-  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-    value = false;
-    return true;
-  }
-  return false;
-}
 
 bool TSxSettings::Load(const QString &path, QString *error) {
   present = Present();
@@ -57,7 +40,7 @@ bool TSxSettings::Load(const QString &path, QString *error) {
       }
     };
     auto flag = [&](const char *key, bool &field, bool &seen) {
-      if (name == QLatin1String(key) && ParseBool(text, field)) seen = true;
+      if (name == QLatin1String(key) && ParseBoolText(text, field)) seen = true;
     };
     str("coridorNorm", read.coridorNorm, read.present.coridorNorm);
     str("freqDelt", read.freqDelt, read.present.freqDelt);
@@ -82,6 +65,13 @@ bool TSxSettings::Load(const QString &path, QString *error) {
   }
   *this = read;
   return true;
+}
+
+bool TSxSettings::RememberPort(const QString &path, const QString &port, QString *error) {
+  TSxSettings settings;
+  if (!settings.Load(path, error)) return false;
+  settings.port = port;
+  return settings.Save(path, error);
 }
 
 bool TSxSettings::Save(const QString &path, QString *error) const {

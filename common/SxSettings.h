@@ -4,7 +4,8 @@
 // is the value, written in this order: coridorNorm, freqDelt, freqDeltRange, fluctuation,
 // numMeas, port, version, server, semaphoreDelts, age, allowMeas. Numbers are the edits' texts
 // exactly as typed ("0,001" keeps its comma). Check boxes are written -1 (checked) or 0 and read
-// with the boolean-string rules: 0 false, any other integer or "True" true ("False" false).
+// with the boolean-string rule of the settings files (ParseBoolText, common/IniValues.h): 0 false,
+// any other integer or "True" true ("False" false).
 // Note the names: freqDelt holds the significance threshold (about 0.001) and freqDeltRange the
 // frequency window (about 20).
 #pragma once
@@ -28,9 +29,17 @@ public:
 
   // Which elements the last Load found (a missing one left its field unchanged).
   struct Present {
-    bool coridorNorm = false, freqDelt = false, freqDeltRange = false, fluctuation = false, numMeas = false,
-         port = false, version = false, server = false, semaphoreDelts = false, age = false,
-         allowMeas = false;
+    bool coridorNorm = false;
+    bool freqDelt = false;
+    bool freqDeltRange = false;
+    bool fluctuation = false;
+    bool numMeas = false;
+    bool port = false;
+    bool version = false;
+    bool server = false;
+    bool semaphoreDelts = false;
+    bool age = false;
+    bool allowMeas = false;
   } present;
 
   // Applies every element present in the file to its field; others keep their values.
@@ -43,6 +52,10 @@ public:
   // complete. False with a Russian message in *error when it cannot be written.
   bool Save(const QString &path, QString *error = nullptr) const;
 
-  // The boolean-string rule of the file; false when the text is not a boolean.
-  static bool ParseBool(const QString &text, bool &value);
+  // Makes port the remembered device port of the file at path; every other setting stays as the
+  // file holds it, and a missing file is created with the defaults. A file that exists but is not a
+  // settings document is never written (it would lose the settings it holds): false with the
+  // Russian message in *error, as when the file cannot be written. The users window and
+  // `sarvo-device remember-port` (./run.sh --demo) remember the port through it.
+  static bool RememberPort(const QString &path, const QString &port, QString *error = nullptr);
 };

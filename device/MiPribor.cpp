@@ -3,7 +3,7 @@
 #include "common/Delay.h"
 #include "common/DialogService.h"
 #include "device/ByteUtils.h"
-#include "device/PortSetupDialog.h"
+#include "device/PortSettingsEditor.h"
 #include "device/PriborProtocol.h"
 #include "device/QtSerialPriborPort.h"
 
@@ -64,10 +64,10 @@ void TPribor::Init(const QString &numPort) {
   SendCommand(CmdIdentity, {});
 }
 
-void TPribor::ShowSetupDialog(TPortSetupDialog &dialog) {
+void TPribor::ShowSetupDialog(TPortSettingsEditor &editor) {
   if (!ComPort) CreatePort();
   TPortSettings s = ComPort->settings();
-  if (dialog.Execute(s)) ComPort->setSettings(s);
+  if (editor.Execute(s)) ComPort->setSettings(s);
   Init(ComPort->settings().portName);
 }
 

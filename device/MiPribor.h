@@ -1,5 +1,31 @@
 // TPribor: the one device object; owns the port, speaks the device's framed protocol, finds the device,
 // runs raw measurements and the device function.
+//
+// How the link behaves:
+// - Every wait (Meas, DeviceFuncion, the 200 ms probe, the 300 ms pause) runs a local event loop that
+//   ends on a condition or a deadline; nothing spins. Deadlines: 5000 ms link watchdog in Meas
+//   (restarted by every data chunk), 5000 ms for the device function, 200 ms for the identity answer
+//   of a probe.
+// - The receive handler reads everything waiting in the port (at most the 4400-byte input queue) and
+//   interprets the chunk as a whole by its byte 5. Nothing is reassembled across chunks.
+// - While a measurement's data are being collected, every chunk is data: nothing in it is taken for an
+//   identity, device-function or start answer. The data that follow a data-follows answer nobody
+//   waits for (the measurement was stopped before), and the rest of a measurement that ended early
+//   (stopped, or the watchdog fired), are read and dropped; after a pause of 5000 ms, a reopening of
+//   the port or the next measurement the link interprets answers again.
+// - A port whose line dies (read or resource error: an unplugged adapter, a closed pseudo-terminal)
+//   is closed, so Connected() turns false and nothing keeps waking the event loop.
+// - A device-function answer needs its bytes 6 and 7 (8 bytes at least); a shorter one is ignored.
+// - The device's start request (status 5) is the signal startRequested; the window layer hands it to
+//   the active window. A data chunk of more than 1024 bytes emits measProgress. Both are posted
+//   (queued to the event loop), like the window messages they stand for: a handler may run a whole
+//   measuring session, which it could not from inside the port's receive notification.
+// - Messages of a failed measurement go through the dialog service (MsgLinkLost, MsgSendError).
+// - SetTraceFile(path) writes every frame sent (TX) and every chunk received (RX) as hex with the
+//   time of day, one line each.
+// - A probe opens the name up to its first blank (a list entry may carry a description after it);
+//   a remembered port may also be a full device path (a pseudo-terminal or a symbolic link to one,
+//   as the emulator makes).
 #pragma once
 
 #include "device/PriborPort.h"
@@ -16,7 +42,7 @@
 #include <stdexcept>
 #include <vector>
 
-class TPortSetupDialog;
+class TPortSettingsEditor;
 
 // Raised by Init when the port cannot be opened (the port layer's reason as text).
 class EPriborPortError : public std::runtime_error {
@@ -53,7 +79,7 @@ public:
   // Throws EPriborPortError when the port cannot be opened.
   void Init(const QString &numPort);
   // Shows the port setup dialog for the port, then Init with the port name now set (may throw).
-  void ShowSetupDialog(TPortSetupDialog &dialog);
+  void ShowSetupDialog(TPortSettingsEditor &editor);
   // One raw measurement: the 131424 data bytes when all arrived (MeasResult true); after StopMeasing
   // the bytes collected so far (MeasResult true); empty with MeasResult false after a link failure or
   // a send error, whose message has been shown through the dialog service.

@@ -75,7 +75,9 @@ struct TAnswer {
   uint32_t snData = 0;
   uint8_t id = 0;
   uint32_t sn = 0;
-  uint8_t iapVers = 0, schemeVers = 0, mainVers = 0;
+  uint8_t iapVers = 0;
+  uint8_t schemeVers = 0;
+  uint8_t mainVers = 0;
   // Measuring control
   uint8_t status = 0;
   // Device function

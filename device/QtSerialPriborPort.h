@@ -1,4 +1,7 @@
-// TPriborPort over Qt SerialPort, with the device's line settings (115200 8N1, no handshake).
+// TQtSerialPriborPort: TPriborPort over Qt SerialPort, with the device's line settings (115200 8N1,
+// no handshake). DTR and RTS are set inactive where the port has modem lines; a pseudo-terminal has
+// none, and the refusal is not an error. Qt SerialPort stays inside device/: the other layers take
+// the port list from AvailablePorts.
 #pragma once
 
 #include "device/PriborPort.h"

@@ -3,11 +3,20 @@
 #include "common/SpecialFolders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 QString g_rootForTesting;
 
 constexpr int kMaxNameBytes = 255;
+
+// The user's export folder without its closing separator (the form QDir's rename and rmdir take).
+QString FolderPath(const QString &userName, qint64 idPatient) {
+  QString folder = ExportFolder(userName, idPatient);
+  while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return folder;
+}
 }  // namespace
 
 QString ExportFolderName(const QString &userName, qint64 idPatient) {
@@ -38,6 +47,19 @@ QString ExportParentFolder() {
 
 QString ExportFolder(const QString &userName, qint64 idPatient) {
   return ExportParentFolder() + ExportFolderName(userName, idPatient) + QLatin1Char('/');
+}
+
+bool RenameExportFolder(const QString &oldName, const QString &newName, qint64 idPatient) {
+  return QDir().rename(FolderPath(oldName, idPatient), FolderPath(newName, idPatient));
+}
+
+bool RemoveExportFolder(const QString &userName, qint64 idPatient) {
+  const QString folder = FolderPath(userName, idPatient);
+  const QDir dir(folder);
+  if (!dir.exists()) return true;
+  for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+    QFile::remove(file.absoluteFilePath());
+  return QDir().rmdir(folder);
 }
 
 void SetExportRootForTesting(const QString &root) { g_rootForTesting = root; }

@@ -16,5 +16,13 @@ QString ExportParentFolder();
 // The user's export folder, "<parent><ExportFolderName>/".
 QString ExportFolder(const QString &userName, qint64 idPatient);
 
+// Moves the user's export folder to the folder of the new name (the users window, after a profile's
+// name changed). False when nothing moved: no folder, the same folder, or the target exists.
+bool RenameExportFolder(const QString &oldName, const QString &newName, qint64 idPatient);
+
+// Deletes the user's export folder with the files in it. True when the folder is gone (or never
+// was); false when it stays: a folder inside it, or a file that cannot be removed.
+bool RemoveExportFolder(const QString &userName, qint64 idPatient);
+
 // Makes ExportParentFolder() "<root>/Sarvo/" (tests); an empty root restores the documents folder.
 void SetExportRootForTesting(const QString &root);

@@ -106,9 +106,17 @@ private:
   QPushButton *FToday = nullptr;
 };
 
-QLabel *Caption(const QString &text, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  return label;
+QLabel *Caption(const QString &text, QWidget *parent) { return new QLabel(text, parent); }
+
+// A line edit with its caption above it, added to the form's column.
+QLineEdit *AddCaptionedEdit(QVBoxLayout *column, const QString &caption, const QString &name, int maxLength,
+                            QWidget *parent) {
+  column->addWidget(Caption(caption, parent));
+  auto *edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setMaxLength(maxLength);
+  column->addWidget(edit);
+  return edit;
 }
 
 }  // namespace
@@ -145,11 +153,7 @@ TfAddPatient::TfAddPatient(QWidget *parent) : QDialog(parent) {
   root->setContentsMargins(16, 12, 16, 12);
   root->setSpacing(4);
 
-  root->addWidget(Caption(QStringLiteral("Имя пользователя"), this));
-  eName = new QLineEdit(this);
-  eName->setObjectName(QStringLiteral("eName"));
-  eName->setMaxLength(300);
-  root->addWidget(eName);
+  eName = AddCaptionedEdit(root, QStringLiteral("Имя пользователя"), QStringLiteral("eName"), 300, this);
 
   auto *row = new QGridLayout;
   row->setHorizontalSpacing(16);
@@ -170,11 +174,8 @@ TfAddPatient::TfAddPatient(QWidget *parent) : QDialog(parent) {
   root->addLayout(row);
 
   root->addSpacing(4);
-  root->addWidget(Caption(QStringLiteral("Почта получателя (если несколько, через запятую)"), this));
-  eEmail = new QLineEdit(this);
-  eEmail->setObjectName(QStringLiteral("eEmail"));
-  eEmail->setMaxLength(100);
-  root->addWidget(eEmail);
+  eEmail = AddCaptionedEdit(root, QStringLiteral("Почта получателя (если несколько, через запятую)"),
+                            QStringLiteral("eEmail"), 100, this);
 
   root->addSpacing(4);
   cbPassword = new QCheckBox(actSetPassword->text(), this);

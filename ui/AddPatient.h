@@ -1,7 +1,14 @@
-// TfAddPatient: the user editor, a modal dialog that enters or changes one user profile.
+// TfAddPatient: the user editor, a modal dialog that enters or changes one user profile: fields and
+// their limits, captions by mode, the password panel (384 / 290 pixels high), the five checks, the
+// Russian calendar with its line of today.
+//
+// Passwords: a profile's PASS holds a salted PBKDF2-HMAC-SHA256 hash (common/PasswordHash.h), never
+// the password. The editor shows a protected profile with the box ticked and both fields standing
+// for the stored password; leaving both untouched keeps it, typing a new one stores its hash,
+// clearing the box removes it.
 #pragma once
 
-#include "ui/PatientData.h"
+#include "store/PatientData.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // Entry points of the windows that the users window opens; each window's unit fills its own.
 #pragma once
 
-#include "ui/PatientData.h"
+#include "store/PatientData.h"
 
 class QWidget;
 

@@ -62,7 +62,10 @@ QString ChangeCase(const QString &text, bool upper);
 struct TInputGeometry {
   int clientWidth = 0;   // initial width; also the minimum
   int clientHeight = 0;  // fixed
-  QRect label, edit, ok, cancel;
+  QRect label;
+  QRect edit;
+  QRect ok;
+  QRect cancel;
 };
 TInputGeometry InputDialogGeometry(int cx, int cy, int promptWidth, int promptHeight, int editHeight,
                                    int textWidth);

@@ -17,8 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +80,8 @@ TPatientsHooks::TPatientsHooks()
       ShowEngineering(&ShowEngineeringWindow),
       Now([] { return QDateTime::currentDateTime(); }) {}
 
-TfPatients::TfPatients(TPribor *device, QWidget *parent) : QWidget(parent), FDevice(device) {
+TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
+    : QWidget(parent), FDevice(device), FPatients(dataModule) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("SARVO. Пользователи"));
@@ -334,8 +333,8 @@ void TfPatients::ConnectDevice() {
   const bool exists = QFileInfo::exists(path);
   TSxSettings settings;
   QString error;
-  // a file that cannot be read is left as it is: writing the port would replace its settings
-  const bool readable = !exists || settings.Load(path, &error);
+  // a file that cannot be read is left as it is (see TSxSettings::RememberPort)
+  const bool readable = settings.Load(path, &error);
   if (!readable) AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
   QString port = settings.port;
   bool found = false;
@@ -349,11 +348,14 @@ void TfPatients::ConnectDevice() {
   }
   SetReady(found);
   const QString foundPort = found ? FDevice->GetComPort() : QString();
-  if (readable && (!exists || (found && foundPort != settings.port))) {
-    if (found) settings.port = foundPort;
-    if (!settings.Save(path, &error))
-      AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
-  }
+  if (readable && (!exists || (found && foundPort != settings.port)))
+    RememberPort(found ? foundPort : settings.port);
+}
+
+void TfPatients::RememberPort(const QString &port) {
+  QString error;
+  if (!TSxSettings::RememberPort(SxSettingsPath(), port, &error))
+    AddToLog(QStringLiteral("Порт прибора не запомнен: ") + error, rtError);
 }
 
 void TfPatients::SetReady(bool ready) {
@@ -543,12 +545,6 @@ void TfPatients::AddPatient() {
   ScrollListTo(true);
 }
 
-QString TfPatients::ExportFolder(const QString &name, int patientId) const {
-  QString folder = ::ExportFolder(name, patientId);
-  while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-  return folder;
-}
-
 void TfPatients::EditProfile() {
   if (!IsUserPage()) return;
   const TPatientRow *row = FPatients.Current();
@@ -567,7 +563,7 @@ void TfPatients::EditProfile() {
   FPatients.Locate(id);
   FillUserPage();
   // a failed rename (also when the name did not change) is of no concern
-  QDir().rename(ExportFolder(oldName, id), ExportFolder(data.Name, id));
+  RenameExportFolder(oldName, data.Name, id);
 }
 
 void TfPatients::DeleteProfile() {
@@ -584,15 +580,8 @@ void TfPatients::DeleteProfile() {
   if (answer != mrYes && answer != mrNo) return;
   bool ok = true;
   if (answer == mrNo) {
-    const QString folder = ExportFolder(name, id);
-    QDir dir(folder);
-    if (!folder.isEmpty() && dir.exists()) {
-      const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-      for (const QFileInfo &file : files)
-        if (!QFile::remove(file.absoluteFilePath())) QFile::remove(file.absoluteFilePath());
-      ok = QDir().rmdir(folder);
-      if (!ok) AddToLog(QStringLiteral("Папка экспорта не удалена: ") + folder, rtError);
-    }
+    ok = RemoveExportFolder(name, id);
+    if (!ok) AddToLog(QStringLiteral("Папка экспорта не удалена: ") + ExportFolder(name, id), rtError);
   }
   if (ok) {
     ClearList(false);
@@ -685,18 +674,9 @@ void TfPatients::Settings() {
   } catch (const std::exception &e) {
     AddToLog(QStringLiteral("Порт прибора: ") + QString::fromUtf8(e.what()), rtError);
   }
-  const QString path = SxSettingsPath();
-  if (QFileInfo::exists(path)) {
-    TSxSettings settings;
-    QString error;
-    if (!settings.Load(path, &error)) {
-      // left as it is: writing the port would replace the settings it holds
-      AddToLog(QStringLiteral("Файл настроек не прочитан: ") + error, rtError);
-    } else {
-      settings.port = FDevice->GetComPort();
-      if (!settings.Save(path, &error))
-        AddToLog(QStringLiteral("Файл настроек не сохранён: ") + error, rtError);
-    }
+  // the chosen port is remembered where a settings file exists
+  if (QFileInfo::exists(SxSettingsPath())) {
+    RememberPort(FDevice->GetComPort());
     SetReady(FDevice->Connected());
   }
 }

@@ -1,8 +1,17 @@
-// TfPatients: the users window, the program's main window (user buttons, the user page, the device).
+// TfPatients: the users window, the program's main window (842 × 502, "SARVO. Пользователи"): the
+// start page of user buttons and add-buttons, the user page, every action with its caption, hint
+// and shortcut, and the device's readiness (the instruction or the notice).
+//
+// Entering a protected profile asks for the password and checks it against the stored hash.
+// Editing renames the user's export folder; deleting removes the profile from the database only,
+// or with its export files. Тестирование keeps the fatigue rule and gives the first-test
+// information; after a session that ended early (result 2 or 3) the user list is read again as
+// after a finished one, since each test a session finished has stamped LAST_MEAS, which the
+// fatigue rule and an edit of the profile must see. Closing waits for the log queue.
 #pragma once
 
-#include "ui/PatientData.h"
-#include "ui/PatientList.h"
+#include "store/PatientData.h"
+#include "store/PatientList.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -17,6 +26,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class TPribor;
+class TfdmMain;
 
 // The device's start request, posted to the active window (the users window answers it).
 constexpr QEvent::Type kStartRequestEvent = static_cast<QEvent::Type>(QEvent::User + 1024);
@@ -42,11 +52,17 @@ public:
   static constexpr int kButtonHeight = 54;
   static constexpr int kButtonSpacing = 4;
 
-  // `device` is the program's device object (may be null: no device at all).
-  explicit TfPatients(TPribor *device, QWidget *parent = nullptr);
+  // `dataModule` holds the user list (see TPatientList); `device` is the program's device object
+  // (may be null: no device at all).
+  TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent = nullptr);
   ~TfPatients() override;
 
   // The window's start-up: opens the user list, finds the device and builds the buttons.
+  // The device is searched on the port remembered in Data/sx.dat first. A missing file is created
+  // with the port found (or an empty port); when the device answers on another port than the
+  // remembered one, that port is written back. A settings file that exists but cannot be read as a
+  // settings document is never written, at start-up or after F12 (TSxSettings::RememberPort); the
+  // failure is logged.
   void Start();
 
   // Hands the device's start request to the active window (the active modal window first);
@@ -100,6 +116,8 @@ private:
   void SetActionShown(QAction *action, bool shown);
 
   void ConnectDevice();
+  // Writes the port into Data/sx.dat (a failure is logged).
+  void RememberPort(const QString &port);
   void BuildList();
   void ClearList(bool userButtonsToo);
   QPushButton *NewUserButton(const TPatientRow &row);
@@ -117,10 +135,11 @@ private:
   void Exchange();
   void Measure();
   void Analysis();
+  // F12: the port setup; where Data/sx.dat exists the chosen port is remembered there and the
+  // readiness follows the connection.
   void Settings();
   void ShowMain();
   bool ReopenAndLocate(int patientId);
-  QString ExportFolder(const QString &name, int patientId) const;
   QDateTime Now() const;
 
   TPribor *FDevice = nullptr;

@@ -1,10 +1,11 @@
 #include "ui/PortSetupDialog.h"
 
+#include "device/QtSerialPriborPort.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,7 +22,7 @@ TfPortSetup::TfPortSetup(QWidget *parent) : QDialog(parent) {
   auto *form = new QFormLayout;
   cbPort = new QComboBox(this);
   cbPort->setEditable(true);  // a port the system does not list (a pseudo-terminal) can be typed
-  for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) cbPort->addItem(info.portName());
+  cbPort->addItems(TQtSerialPriborPort::AvailablePorts());
   form->addRow(QStringLiteral("Порт"), cbPort);
 
   cbBaudRate = new QComboBox(this);

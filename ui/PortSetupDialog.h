@@ -1,13 +1,13 @@
 // TfPortSetup: the serial-port setup dialog of the device (port name and line settings).
 #pragma once
 
-#include "device/PortSetupDialog.h"
+#include "device/PortSettingsEditor.h"
 
 #include <QDialog>
 
 class QComboBox;
 
-class TfPortSetup : public QDialog, public TPortSetupDialog {
+class TfPortSetup : public QDialog, public TPortSettingsEditor {
   Q_OBJECT
 public:
   explicit TfPortSetup(QWidget *parent = nullptr);

@@ -85,7 +85,10 @@ void TTavMessageDialog::Build(const TMessageDlgRequest &r) {
   const int cy = fm.height();
   auto hdu = [cx](int v) { return MsgDlgRules::RoundHalfEven(double(v) * cx / 4); };
   auto vdu = [cy](int v) { return MsgDlgRules::RoundHalfEven(double(v) * cy / 8); };
-  const int hMargin = hdu(8), vMargin = vdu(8), hSpacing = hdu(10), vSpacing = vdu(10);
+  const int hMargin = hdu(8);
+  const int vMargin = vdu(8);
+  const int hSpacing = hdu(10);
+  const int vSpacing = vdu(10);
   const int buttonSpacing = hdu(4);
   FPlatformButtonWidth = hdu(50);
   FBaseButtonHeight = vdu(14);

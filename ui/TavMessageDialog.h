@@ -1,5 +1,12 @@
-// TTavMessageDialog: the modal message box of the dialog service (icon, text, Russian buttons,
-// focus button, countdown, fading, font, on top, centred).
+// TTavMessageDialog: the modal message box of the dialog service: icon by kind, text, buttons in
+// the fixed order with the Russian (or the caller's, line-centred) captions and a common width,
+// focus button, countdown (teClick / teEnable), fading, font, stay-on-top, centred on a form or
+// the screen.
+//
+// Closing it (Escape or the window's close box) answers like its Cancel button, else No, else OK;
+// without those, Escape does nothing and the close box gives mrNone. The Help button has no result
+// and does not close the dialog. With teEnable the dialog refuses to close until the countdown has
+// enabled its buttons.
 #pragma once
 
 #include "common/DialogService.h"

@@ -1,4 +1,5 @@
-// TTavTimer: the countdown of a message dialog's button (with optional fading) or its focus timer.
+// TTavTimer: the 1-second countdown of a message dialog's button (with its 60 ms fade timer) or
+// the dialog's 10 ms focus timer. SetSecondLengthForTesting shortens the second for tests.
 #pragma once
 
 #include "common/DialogService.h"

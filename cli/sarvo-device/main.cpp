@@ -1,7 +1,10 @@
 // sarvo-device: device diagnostics for technicians and tests (identity, one measurement, device
-// function, finding the port). Results as JSON on stdout, messages on stderr.
+// function, finding the port) and the remembered port of Data/sx.dat. Results as JSON on stdout,
+// messages on stderr. One function per command; kCommands lists them.
+#include "common/AppPaths.h"
 #include "common/ConsoleDialogService.h"
 #include "common/Delay.h"
+#include "common/SxSettings.h"
 #include "device/ByteUtils.h"
 #include "device/MeasData.h"
 #include "device/MiPribor.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -29,6 +33,38 @@ void Message(const QString &text) {
   std::fflush(stderr);
 }
 
+// What a command is given: the command line and the device object, made when first asked for.
+class TToolContext {
+public:
+  explicit TToolContext(const QCommandLineParser &parser) : FParser(parser) {}
+
+  QString Value(const char *option) const { return FParser.value(QLatin1String(option)); }
+  bool IsSet(const char *option) const { return FParser.isSet(QLatin1String(option)); }
+  QString Port() const { return Value("port"); }
+
+  // The device on the system's ports (or the --candidates), tracing into --trace; null, with the
+  // message given, when the trace file cannot be written.
+  TPribor *Device() {
+    if (FDevice) return FDevice.get();
+    TPribor::TPortLister lister = &TQtSerialPriborPort::AvailablePorts;
+    if (IsSet("candidates")) {
+      const QStringList candidates = Value("candidates").split(',', Qt::SkipEmptyParts);
+      lister = [candidates] { return candidates; };
+    }
+    auto device = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); }, lister);
+    if (IsSet("trace") && !device->SetTraceFile(Value("trace"))) {
+      Message(QStringLiteral("cannot write the trace file %1").arg(Value("trace")));
+      return nullptr;
+    }
+    FDevice = std::move(device);
+    return FDevice.get();
+  }
+
+private:
+  const QCommandLineParser &FParser;
+  std::unique_ptr<TPribor> FDevice;
+};
+
 // Opens the port and gives the identity answer its 200 ms; false when the port cannot be opened.
 bool OpenAndIdentify(TPribor &pribor, const QString &port) {
   try {
@@ -41,28 +77,41 @@ bool OpenAndIdentify(TPribor &pribor, const QString &port) {
   return true;
 }
 
-int Identify(TPribor &pribor, const QString &port) {
-  if (!OpenAndIdentify(pribor, port) || pribor.SN() == 0) {
-    if (pribor.Connected())
+int Identify(TToolContext &context) {
+  TPribor *pribor = context.Device();
+  if (!pribor) return ExitUsage;
+  if (!OpenAndIdentify(*pribor, context.Port()) || pribor->SN() == 0) {
+    if (pribor->Connected())
       Message(QStringLiteral("no identity answer within %1 ms").arg(TPribor::ProbeDelayMs));
     PrintJson({{"ok", false}});
     return 1;
   }
   PrintJson({{"ok", true},
-             {"sn", pribor.SN()},
-             {"sndata", pribor.SNData()},
-             {"id", pribor.Id()},
-             {"iap", pribor.IAPVers()},
-             {"scheme", pribor.SchemeVers()},
-             {"main", pribor.MainVers()}});
+             {"sn", pribor->SN()},
+             {"sndata", pribor->SNData()},
+             {"id", pribor->Id()},
+             {"iap", pribor->IAPVers()},
+             {"scheme", pribor->SchemeVers()},
+             {"main", pribor->MainVers()}});
   return 0;
 }
 
-int Measure(TPribor &pribor, const QString &port, int points, int period, const QString &out) {
-  if (!OpenAndIdentify(pribor, port)) return 2;
-  if (pribor.SN() == 0) Message(QStringLiteral("no identity answer; measuring anyway"));
-  const std::vector<uint8_t> data = pribor.Meas(points, period);
-  if (!pribor.MeasResult()) return 2;  // the message went to stderr through the dialog service
+int Measure(TToolContext &context) {
+  bool pointsOk = false;
+  bool periodOk = false;
+  const int points = context.Value("points").toInt(&pointsOk);
+  const int period = context.Value("period").toInt(&periodOk);
+  if (!pointsOk || !periodOk || !context.IsSet("out")) {
+    Message(QStringLiteral("measure needs --out FILE and numeric --points/--period"));
+    return ExitUsage;
+  }
+  const QString out = context.Value("out");
+  TPribor *pribor = context.Device();
+  if (!pribor) return ExitUsage;
+  if (!OpenAndIdentify(*pribor, context.Port())) return 2;
+  if (pribor->SN() == 0) Message(QStringLiteral("no identity answer; measuring anyway"));
+  const std::vector<uint8_t> data = pribor->Meas(points, period);
+  if (!pribor->MeasResult()) return 2;  // the message went to stderr through the dialog service
   auto samples = std::make_unique<TSignalArray>();
   if (!MeasData::DecodeMeasData(data, *samples)) {
     Message(QStringLiteral("incomplete measurement: %1 of %2 bytes")
@@ -87,19 +136,105 @@ int Measure(TPribor &pribor, const QString &port, int points, int period, const 
   return 0;
 }
 
-int Func(TPribor &pribor, const QString &port, const std::vector<uint8_t> &payload) {
-  if (!OpenAndIdentify(pribor, port)) {
+// The device-function data of --data-hex or --data-file; false with the message given.
+bool FuncPayload(const TToolContext &context, std::vector<uint8_t> &payload) {
+  if (context.IsSet("data-hex") == context.IsSet("data-file")) {
+    Message(QStringLiteral("func needs either --data-hex or --data-file"));
+    return false;
+  }
+  if (context.IsSet("data-hex")) {
+    if (!ByteUtils::FromHex(context.Value("data-hex").toStdString(), payload)) {
+      Message(QStringLiteral("--data-hex: pairs of hexadecimal digits expected"));
+      return false;
+    }
+  } else {
+    QFile f(context.Value("data-file"));
+    if (!f.open(QIODevice::ReadOnly)) {
+      Message(QStringLiteral("cannot read %1").arg(f.fileName()));
+      return false;
+    }
+    const QByteArray b = f.readAll();
+    payload.assign(b.begin(), b.end());
+  }
+  if (payload.size() > PriborProtocol::MaxFrameData) {
+    Message(QStringLiteral("at most %1 data bytes fit in a frame").arg(PriborProtocol::MaxFrameData));
+    return false;
+  }
+  return true;
+}
+
+int Func(TToolContext &context) {
+  std::vector<uint8_t> payload;
+  if (!FuncPayload(context, payload)) return ExitUsage;
+  TPribor *pribor = context.Device();
+  if (!pribor) return ExitUsage;
+  if (!OpenAndIdentify(*pribor, context.Port())) {
     PrintJson({{"ok", false}});
     return 1;
   }
-  uint8_t res1 = 0, res2 = 0;
-  if (!pribor.DeviceFuncion(payload, res1, res2)) {
+  uint8_t res1 = 0;
+  uint8_t res2 = 0;
+  if (!pribor->DeviceFuncion(payload, res1, res2)) {
     Message(QStringLiteral("no device-function answer within %1 ms").arg(TPribor::DeviceFunctionTimeoutMs));
     PrintJson({{"ok", false}});
     return 1;
   }
   PrintJson({{"ok", true}, {"res1", res1}, {"res2", res2}});
   return 0;
+}
+
+int Find(TToolContext &context) {
+  TPribor *pribor = context.Device();
+  if (!pribor) return ExitUsage;
+  QString port = context.Value("remembered");
+  if (pribor->AutoConnect(port)) {
+    PrintJson({{"ok", true}, {"port", port.toStdString()}});
+    return 0;
+  }
+  PrintJson({{"ok", false}});
+  return 1;
+}
+
+int RememberPort(TToolContext &context) {
+  const QString file = context.IsSet("settings") ? context.Value("settings") : SxSettingsPath();
+  QString error;
+  if (!TSxSettings::RememberPort(file, context.Port(), &error)) {
+    Message(error);
+    PrintJson({{"ok", false}});
+    return 1;
+  }
+  PrintJson({{"ok", true}, {"port", context.Port().toStdString()}, {"file", file.toStdString()}});
+  return 0;
+}
+
+struct TCommand {
+  const char *name;
+  const char *usage;  // the command with its own options
+  const char *what;
+  bool needsPort;
+  int (*run)(TToolContext &);
+};
+
+const TCommand kCommands[] = {
+    {"identify", "identify", "identity answer as JSON", true, &Identify},
+    {"measure", "measure --out FILE.brt2", "one raw measurement written as a .brt2 file", true, &Measure},
+    {"func", "func (--data-hex HEX | --data-file F)", "the device function's two bytes", true, &Func},
+    {"find", "find [--remembered P] [--candidates P1,P2]", "the port the device is on", false, &Find},
+    {"remember-port", "remember-port [--settings FILE]", "--port becomes the remembered port of Data/sx.dat",
+     true, &RememberPort},
+};
+
+QString CommandNames() {
+  QStringList names;
+  for (const TCommand &command : kCommands) names << QString::fromLatin1(command.name);
+  return names.join(QStringLiteral(", "));
+}
+
+QString Description() {
+  QString text = QStringLiteral("Device diagnostics and the remembered port.");
+  for (const TCommand &command : kCommands)
+    text += QStringLiteral("\n  %1  %2").arg(QString::fromLatin1(command.usage), -44).arg(command.what);
+  return text;
 }
 
 }  // namespace
@@ -111,14 +246,9 @@ int main(int argc, char *argv[]) {
   SetDialogService(&console);
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Device diagnostics.\n"
-                     "  identify                          identity answer as JSON\n"
-                     "  measure --out FILE.brt2           one raw measurement written as a .brt2 file\n"
-                     "  func (--data-hex HEX | --data-file F)  the device function's two bytes\n"
-                     "  find [--remembered P] [--candidates P1,P2]  the port the device is on"));
+  parser.setApplicationDescription(Description());
   parser.addHelpOption();
-  parser.addPositionalArgument("command", "identify, measure, func or find");
+  parser.addPositionalArgument("command", CommandNames());
   parser.addOptions({
       {"port", "The device's port (a name or a full device path).", "PATH"},
       {"points", "Samples per measurement (default 65536).", "N", "65536"},
@@ -129,78 +259,24 @@ int main(int argc, char *argv[]) {
       {"remembered", "The remembered port tried first by find.", "PATH"},
       {"candidates", "Ports find tries instead of the system's list.", "P1,P2,..."},
       {"trace", "Trace every frame and chunk (hex, with times) into the file.", "FILE"},
+      {"settings", "The settings file of remember-port (default Data/sx.dat beside the program).", "FILE"},
   });
   parser.process(app);
 
   const QStringList args = parser.positionalArguments();
   if (args.size() != 1) {
-    Message(QStringLiteral("one command expected: identify, measure, func or find"));
+    Message(QStringLiteral("one command expected: %1").arg(CommandNames()));
     return ExitUsage;
   }
-  const QString command = args.first();
-  const QString port = parser.value("port");
-
-  TPribor::TPortLister lister = &TQtSerialPriborPort::AvailablePorts;
-  if (parser.isSet("candidates")) {
-    const QStringList candidates = parser.value("candidates").split(',', Qt::SkipEmptyParts);
-    lister = [candidates] { return candidates; };
-  }
-  TPribor pribor([] { return std::make_unique<TQtSerialPriborPort>(); }, lister);
-  if (parser.isSet("trace") && !pribor.SetTraceFile(parser.value("trace"))) {
-    Message(QStringLiteral("cannot write the trace file %1").arg(parser.value("trace")));
-    return ExitUsage;
-  }
-
-  if (command == "find") {
-    QString p = parser.value("remembered");
-    if (pribor.AutoConnect(p)) {
-      PrintJson({{"ok", true}, {"port", p.toStdString()}});
-      return 0;
-    }
-    PrintJson({{"ok", false}});
-    return 1;
-  }
-  if (port.isEmpty()) {
-    Message(QStringLiteral("--port is needed for %1").arg(command));
-    return ExitUsage;
-  }
-  if (command == "identify") return Identify(pribor, port);
-  if (command == "measure") {
-    bool ok1 = false, ok2 = false;
-    const int points = parser.value("points").toInt(&ok1);
-    const int period = parser.value("period").toInt(&ok2);
-    if (!ok1 || !ok2 || !parser.isSet("out")) {
-      Message(QStringLiteral("measure needs --out FILE and numeric --points/--period"));
+  for (const TCommand &command : kCommands) {
+    if (args.first() != QLatin1String(command.name)) continue;
+    TToolContext context(parser);
+    if (command.needsPort && context.Port().isEmpty()) {
+      Message(QStringLiteral("--port is needed for %1").arg(args.first()));
       return ExitUsage;
     }
-    return Measure(pribor, port, points, period, parser.value("out"));
+    return command.run(context);
   }
-  if (command == "func") {
-    std::vector<uint8_t> payload;
-    if (parser.isSet("data-hex") == parser.isSet("data-file")) {
-      Message(QStringLiteral("func needs either --data-hex or --data-file"));
-      return ExitUsage;
-    }
-    if (parser.isSet("data-hex")) {
-      if (!ByteUtils::FromHex(parser.value("data-hex").toStdString(), payload)) {
-        Message(QStringLiteral("--data-hex: pairs of hexadecimal digits expected"));
-        return ExitUsage;
-      }
-    } else {
-      QFile f(parser.value("data-file"));
-      if (!f.open(QIODevice::ReadOnly)) {
-        Message(QStringLiteral("cannot read %1").arg(f.fileName()));
-        return ExitUsage;
-      }
-      const QByteArray b = f.readAll();
-      payload.assign(b.begin(), b.end());
-    }
-    if (payload.size() > PriborProtocol::MaxFrameData) {
-      Message(QStringLiteral("at most %1 data bytes fit in a frame").arg(PriborProtocol::MaxFrameData));
-      return ExitUsage;
-    }
-    return Func(pribor, port, payload);
-  }
-  Message(QStringLiteral("unknown command %1").arg(command));
+  Message(QStringLiteral("unknown command %1").arg(args.first()));
   return ExitUsage;
 }

@@ -6,8 +6,17 @@
 
 namespace {
 struct FormatCase {
-  const char *shortDate, *dateSep, *shortTime, *longTime, *timeSep, *am, *pm;
-  const char *date, *dayMonth, *shortOut, *longOut;
+  const char *shortDate;
+  const char *dateSep;
+  const char *shortTime;
+  const char *longTime;
+  const char *timeSep;
+  const char *am;
+  const char *pm;
+  const char *date;
+  const char *dayMonth;
+  const char *shortOut;
+  const char *longOut;
 };
 
 const FormatCase kCases[] = {

@@ -1,20 +1,11 @@
 #include "common/IniValues.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-QString WriteFile(const QTemporaryDir &dir, const QByteArray &content) {
-  const QString path = dir.filePath("settings.ini");
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(content);
-  return path;
-}
-}  // namespace
 
 TEST(IniValues, RoundTripByType) {
   QTemporaryDir dir;
@@ -45,13 +36,15 @@ TEST(IniValues, RoundTripByType) {
 TEST(IniValues, ReadingFallsBackToDefault) {
   QTemporaryDir dir;
   EXPECT_EQ(ReadIniValue(dir.filePath("none.ini"), "S", "k", 17, ivInteger), QVariant(17));
-  const QString ini = WriteFile(dir,
-                                "[S]\nint=abc\nhex=$1F\nhex2=0x10\nbig=99999999999\nf=1,5\nbad=x1\n"
-                                "b1=True\nb2=0\nb3=-1\nb4=maybe\ns=text\n");
+  const QString ini = dir.filePath("settings.ini");
+  ASSERT_TRUE(WriteTestFile(ini,
+                            "[S]\nint=abc\nhex=$1F\nhex2=0x10\nbig=99999999999\nf=1,5\nbad=x1\n"
+                            "b1=True\nb2=0\nb3=-1\nb4=maybe\ns=text\n"));
   struct Case {
     const char *key;
     int type;
-    QVariant def, expected;
+    QVariant def;
+    QVariant expected;
   } cases[] = {
       {"int", ivInteger, 5, 5},
       {"hex", ivInteger, 0, 31},

@@ -1,4 +1,5 @@
 #include "common/SxSettings.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -6,33 +7,24 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString WriteFile(const QTemporaryDir &dir, const QByteArray &content) {
+// Writes the settings file sx.dat in dir; its path.
+QString WriteSx(const QTemporaryDir &dir, const QByteArray &content) {
   const QString path = dir.filePath("sx.dat");
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(content);
+  EXPECT_TRUE(WriteTestFile(path, content));
   return path;
 }
 
-QByteArray ReadFile(const QString &path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
+// Every setting as text, in the file's order (check boxes as true/false).
+QStringList Fields(const TSxSettings &s) {
+  auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+  return {s.coridorNorm,   s.freqDelt,     s.freqDeltRange,        s.fluctuation, s.numMeas,        s.port,
+          flag(s.version), flag(s.server), flag(s.semaphoreDelts), flag(s.age),   flag(s.allowMeas)};
 }
 }  // namespace
 
 TEST(SxSettings, DefaultsAreTheControlsInitialValues) {
-  const TSxSettings s;
-  EXPECT_EQ(s.coridorNorm, "7");
-  EXPECT_EQ(s.freqDelt, "0,001");
-  EXPECT_EQ(s.freqDeltRange, "20");
-  EXPECT_EQ(s.fluctuation, "20");
-  EXPECT_EQ(s.numMeas, "3");
-  EXPECT_FALSE(s.version);
-  EXPECT_TRUE(s.server);
-  EXPECT_FALSE(s.semaphoreDelts);
-  EXPECT_FALSE(s.age);
-  EXPECT_TRUE(s.allowMeas);
+  EXPECT_EQ(Fields(TSxSettings()),
+            QStringList({"7", "0,001", "20", "20", "3", "", "false", "true", "false", "false", "true"}));
 }
 
 TEST(SxSettings, RoundTripKeepsTextsAndOrder) {
@@ -52,7 +44,7 @@ TEST(SxSettings, RoundTripKeepsTextsAndOrder) {
   s.allowMeas = false;
   ASSERT_TRUE(s.Save(path));
 
-  const QByteArray xml = ReadFile(path);
+  const QByteArray xml = ReadTestFile(path);
   const char *order[] = {"coridorNorm", "freqDelt>", "freqDeltRange",  "fluctuation", "numMeas",  "port",
                          "version",     "server",    "semaphoreDelts", "age",         "allowMeas"};
   int at = xml.indexOf("<settings>");
@@ -68,24 +60,14 @@ TEST(SxSettings, RoundTripKeepsTextsAndOrder) {
 
   TSxSettings back;
   ASSERT_TRUE(back.Load(path));
-  EXPECT_EQ(back.coridorNorm, "35,5");
-  EXPECT_EQ(back.freqDelt, "0,004");
-  EXPECT_EQ(back.freqDeltRange, "100");
-  EXPECT_EQ(back.fluctuation, "15");
-  EXPECT_EQ(back.numMeas, "4");
-  EXPECT_EQ(back.port, "/dev/ttyUSB0");
-  EXPECT_TRUE(back.version);
-  EXPECT_FALSE(back.server);
-  EXPECT_TRUE(back.semaphoreDelts);
-  EXPECT_TRUE(back.age);
-  EXPECT_FALSE(back.allowMeas);
+  EXPECT_EQ(Fields(back), Fields(s));
   EXPECT_TRUE(back.present.allowMeas);
 }
 
 TEST(SxSettings, FileWithOnlyPortChangesOnlyThePort) {
   QTemporaryDir dir;
   const QString path =
-      WriteFile(dir, "<?xml version=\"1.0\"?>\r\n<settings>\r\n  <port>COM3</port>\r\n</settings>\r\n");
+      WriteSx(dir, "<?xml version=\"1.0\"?>\r\n<settings>\r\n  <port>COM3</port>\r\n</settings>\r\n");
   TSxSettings s;
   s.coridorNorm = "9";  // a value the window already shows stays
   ASSERT_TRUE(s.Load(path));
@@ -101,17 +83,19 @@ TEST(SxSettings, FileWithOnlyPortChangesOnlyThePort) {
 TEST(SxSettings, BooleanTextsFollowTheBooleanStringRules) {
   struct Case {
     const char *text;
-    bool start, expected;
+    bool start;
+    bool expected;
   } cases[] = {
       {"-1", false, true},     {"0", true, false},    {"1", false, true},     {"5", false, true},
       {"True", false, true},   {"true", false, true}, {"False", true, false}, {"maybe", true, true},
-      {"maybe", false, false}, {"", true, true},  // not a boolean: unchanged
+      {"$1", false, true},     {"0x0", true, false},  // the integer forms of settings.ini too
+      {"maybe", false, false}, {"", true, true},      // not a boolean: unchanged
   };
   QTemporaryDir dir;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     const QString path =
-        WriteFile(dir, QByteArray("<settings><age>") + c.text + "</age><numMeas>5</numMeas></settings>");
+        WriteSx(dir, QByteArray("<settings><age>") + c.text + "</age><numMeas>5</numMeas></settings>");
     TSxSettings s;
     s.age = c.start;
     ASSERT_TRUE(s.Load(path));
@@ -132,7 +116,7 @@ TEST(SxSettings, MissingFileIsNotAnErrorAndBrokenFileChangesNothing) {
   for (const char *content : broken) {
     SCOPED_TRACE(content);
     QString error;
-    EXPECT_FALSE(s.Load(WriteFile(dir, content), &error));
+    EXPECT_FALSE(s.Load(WriteSx(dir, content), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(s.port, "COM1");
   }
@@ -146,4 +130,32 @@ TEST(SxSettings, SaveFailureIsReported) {
   QString error;
   EXPECT_FALSE(TSxSettings().Save(dir.filePath("Data/sx.dat"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SxSettings, RememberPortKeepsTheOtherSettingsAndNeverWritesABrokenFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Data/sx.dat");
+  ASSERT_TRUE(TSxSettings::RememberPort(path, "/dev/ttyUSB1"));  // a missing file is created
+  TSxSettings s;
+  ASSERT_TRUE(s.Load(path));
+  EXPECT_EQ(s.port, "/dev/ttyUSB1");
+  EXPECT_TRUE(s.present.coridorNorm);
+  EXPECT_EQ(s.coridorNorm, "7");
+
+  s.coridorNorm = "35,5";
+  s.age = true;
+  ASSERT_TRUE(s.Save(path));
+  ASSERT_TRUE(TSxSettings::RememberPort(path, "COM4"));
+  TSxSettings back;
+  ASSERT_TRUE(back.Load(path));
+  EXPECT_EQ(back.port, "COM4");
+  EXPECT_EQ(back.coridorNorm, "35,5");
+  EXPECT_TRUE(back.age);
+
+  const QByteArray broken("<settings><coridorNorm>9</coridorNorm><port>COM3");
+  const QString brokenPath = WriteSx(dir, broken);
+  QString error;
+  EXPECT_FALSE(TSxSettings::RememberPort(brokenPath, "COM5", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(ReadTestFile(brokenPath), broken);
 }

@@ -1,10 +1,13 @@
 // sarvo-device against the device emulator.
+#include "common/SxSettings.h"
 #include "engine/MeasText.h"
-#include "tests/device/EmulatorProcess.h"
+#include "tests/support/EmulatorProcess.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -66,10 +69,7 @@ TEST(SarvoDeviceTool, FuncDataFromAFile) {
   TEmulatorProcess emulator({"--func", "2,0"});
   ASSERT_TRUE(emulator.started());
   const QString file = emulator.dir() + "/payload.bin";
-  QFile fp(file);
-  ASSERT_TRUE(fp.open(QIODevice::WriteOnly));
-  fp.write(QByteArray(456, char(0x11)));
-  fp.close();
+  ASSERT_TRUE(WriteTestFile(file, QByteArray(456, char(0x11))));
   const TToolRun f = SarvoDevice({"--port", emulator.link(), "func", "--data-file", file});
   EXPECT_EQ(f.exitCode, 0);
   EXPECT_EQ(f.json, nlohmann::json::parse(R"({"ok": true, "res1": 2, "res2": 0})"));
@@ -95,6 +95,25 @@ TEST(SarvoDeviceTool, UnopenablePort) {
   EXPECT_FALSE(m.err.isEmpty());
 }
 
+TEST(SarvoDeviceTool, RememberPortWritesThePortAndKeepsABrokenFile) {
+  const QTemporaryDir dir;
+  const QString file = dir.filePath("Data/sx.dat");
+  const TToolRun run = SarvoDevice({"--port", "/dev/pts/7", "remember-port", "--settings", file});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.json, (nlohmann::json{{"ok", true}, {"port", "/dev/pts/7"}, {"file", file.toStdString()}}));
+  TSxSettings settings;
+  ASSERT_TRUE(settings.Load(file));
+  EXPECT_EQ(settings.port, "/dev/pts/7");
+
+  const QByteArray broken("<settings><port>COM3");
+  ASSERT_TRUE(WriteTestFile(file, broken));
+  const TToolRun refused = SarvoDevice({"--port", "/dev/pts/8", "remember-port", "--settings", file});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.json, nlohmann::json::parse(R"({"ok": false})"));
+  EXPECT_FALSE(refused.err.isEmpty());
+  EXPECT_EQ(ReadTestFile(file), broken);
+}
+
 TEST(SarvoDeviceTool, BadArguments) {
   struct Row {
     QStringList args;
@@ -105,6 +124,7 @@ TEST(SarvoDeviceTool, BadArguments) {
       {{"--port", "x", "func"}},
       {{"--port", "x", "func", "--data-hex", "0g"}},
       {{"--port", "x", "fly"}},
+      {{"remember-port"}},
   };
   for (const Row &r : rows) {
     const TToolRun run = SarvoDevice(r.args);

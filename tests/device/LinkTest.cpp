@@ -1,10 +1,10 @@
 // TPribor against the device emulator on a real pseudo-terminal.
-#include "common/ScriptedDialogService.h"
 #include "device/MeasData.h"
 #include "device/MiPribor.h"
 #include "device/PriborProtocol.h"
 #include "device/QtSerialPriborPort.h"
-#include "tests/device/EmulatorProcess.h"
+#include "tests/support/EmulatorProcess.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -17,13 +17,9 @@ namespace {
 
 struct Link {
   TEmulatorProcess emulator;
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   TPribor pribor;
-  explicit Link(const QStringList &args = {}) : emulator(args) {
-    dialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
-  }
+  explicit Link(const QStringList &args = {}) : emulator(args) {}
   bool connect() {
     QString port = emulator.link();
     return pribor.AutoConnect(port);
@@ -106,7 +102,8 @@ TEST(DeviceLink, DeviceFunctionFollowsTheRule) {
   for (int seed = 0; seed < 4; ++seed) {
     std::vector<uint8_t> data(456);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t((i * 31 + seed * 7) & 0xFF);
-    uint8_t r1 = 9, r2 = 9;
+    uint8_t r1 = 9;
+    uint8_t r2 = 9;
     ASSERT_TRUE(l.pribor.DeviceFuncion(data, r1, r2));
     EXPECT_EQ(r1, RuleOf(data).first);
     EXPECT_EQ(r2, RuleOf(data).second);
@@ -116,7 +113,8 @@ TEST(DeviceLink, DeviceFunctionFollowsTheRule) {
 TEST(DeviceLink, DeviceFunctionFixedValues) {
   Link l({"--func", "2,1"});
   ASSERT_TRUE(l.connect());
-  uint8_t r1 = 0, r2 = 0;
+  uint8_t r1 = 0;
+  uint8_t r2 = 0;
   ASSERT_TRUE(l.pribor.DeviceFuncion({1, 2, 3}, r1, r2));
   EXPECT_EQ(r1, 2);  // ResOrgan, answer byte 7
   EXPECT_EQ(r2, 1);  // ResNos, answer byte 6
@@ -181,7 +179,8 @@ TEST_P(DeviceFaultMeasurement, EndsAsALinkFailureWithItsMessage) {
   EXPECT_EQ(l.dialogs.last().message.caption, DlgTitles::Error);
   // The link is still usable afterwards.
   l.pribor.Init(l.emulator.link());
-  uint8_t r1, r2;
+  uint8_t r1;
+  uint8_t r2;
   EXPECT_TRUE(l.pribor.DeviceFuncion({1}, r1, r2));
 }
 
@@ -194,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultMeasurement, ::testing::Values("stal
 TEST(DeviceFault, SilentDeviceFunctionGivesUpAfter5000Ms) {
   Link l({"--fault", "silent-func"});
   ASSERT_TRUE(l.connect());
-  uint8_t r1 = 7, r2 = 7;
+  uint8_t r1 = 7;
+  uint8_t r2 = 7;
   QElapsedTimer t;
   t.start();
   EXPECT_FALSE(l.pribor.DeviceFuncion(std::vector<uint8_t>(456, 1), r1, r2));
@@ -211,7 +211,8 @@ TEST(DeviceFault, GarbageBetweenAnswersChangesNothing) {
   const auto got = Decode(l.pribor.Meas(65536, 1526));
   ASSERT_TRUE(got);
   EXPECT_TRUE(*got == l.emulator.sent(1));
-  uint8_t r1, r2;
+  uint8_t r1;
+  uint8_t r2;
   const std::vector<uint8_t> data{5, 6, 7};
   ASSERT_TRUE(l.pribor.DeviceFuncion(data, r1, r2));
   EXPECT_EQ(r1, RuleOf(data).first);
@@ -309,10 +310,7 @@ TEST(DeviceConsoleVariant, IdentityParametersAndData) {
 }
 
 TEST(DeviceFault, DeviceThatVanishesMidMeasurement) {
-  TScriptedDialogService dialogs;
-  dialogs.onUnexpected = [](const QString &what) {
-    ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-  };
+  TTestDialogs dialogs;
   auto emulator = std::make_unique<TEmulatorProcess>();
   ASSERT_TRUE(emulator->started());
   TPribor pribor;

@@ -1,11 +1,10 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
 #include "common/Delay.h"
-#include "common/ScriptedDialogService.h"
 #include "device/MiPribor.h"
+#include "device/PortSettingsEditor.h"
 #include "device/PriborProtocol.h"
 #include "tests/device/FakePriborPort.h"
-
-#include "device/PortSetupDialog.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -54,11 +53,8 @@ struct Fixture {
   TFakePriborPort *port = nullptr;  // owned by the link
   QStringList systemPorts;
   std::unique_ptr<TPribor> pribor;
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   Fixture() {
-    dialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
     pribor = std::make_unique<TPribor>(
         [this] {
           auto p = std::make_unique<TFakePriborPort>();
@@ -148,7 +144,8 @@ TEST(Pribor, DataChunksThatLookLikeAnswersStayData) {
   EXPECT_EQ(data.size(), MeasDataBytes);
   EXPECT_EQ(f.pribor->SNData(), 0x21003039u);  // not replaced by a data chunk
   EXPECT_EQ(startSpy.count(), 0);
-  uint8_t r1 = 9, r2 = 9;
+  uint8_t r1 = 9;
+  uint8_t r2 = 9;
   f.port->device = nullptr;
   // No device-function answer was left behind by the data.
   QTimer::singleShot(50, [&] { f.port->deliver(FuncAnswer(1, 2)); });
@@ -177,7 +174,8 @@ TEST(Pribor, DeviceFunctionAnswerBytes) {
     if (Command(frame) == 19) return {FuncAnswer(0x01, 0x02)};
     return {};
   };
-  uint8_t r1 = 0, r2 = 0;
+  uint8_t r1 = 0;
+  uint8_t r2 = 0;
   const std::vector<uint8_t> data(456, 0x33);
   EXPECT_TRUE(f.pribor->DeviceFuncion(data, r1, r2));
   EXPECT_EQ(r1, 0x02);  // ResOrgan, answer byte 7
@@ -190,7 +188,8 @@ TEST(Pribor, DeviceFunctionAnswerBytes) {
 TEST(Pribor, DeviceFunctionTooLongForAFrameIsRefused) {
   Fixture f;
   f.pribor->Init("ttyX");
-  uint8_t r1 = 7, r2 = 7;
+  uint8_t r1 = 7;
+  uint8_t r2 = 7;
   EXPECT_FALSE(f.pribor->DeviceFuncion(std::vector<uint8_t>(495, 0), r1, r2));
   EXPECT_EQ(r1, 0);
   EXPECT_EQ(r2, 0);
@@ -269,7 +268,8 @@ TEST(Pribor, DeviceFunctionWithoutAnswerGivesUpAfter5000Ms) {
   f.pribor->Init("ttyX");
   // A too short device-function answer does not complete it.
   f.port->device = [](const QByteArray &) -> QList<QByteArray> { return {B({0x5A, 0, 0, 0, 0, 0x13, 1})}; };
-  uint8_t r1 = 5, r2 = 5;
+  uint8_t r1 = 5;
+  uint8_t r2 = 5;
   QElapsedTimer t;
   t.start();
   EXPECT_FALSE(f.pribor->DeviceFuncion({1}, r1, r2));
@@ -343,7 +343,7 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
 }
 
 TEST(Pribor, SetupDialogThenInitWithTheChosenPort) {
-  struct Dialog : TPortSetupDialog {
+  struct Editor : TPortSettingsEditor {
     bool confirm = true;
     TPortSettings shown;
     bool Execute(TPortSettings &s) override {
@@ -351,25 +351,25 @@ TEST(Pribor, SetupDialogThenInitWithTheChosenPort) {
       s.portName = "ttyUSB3";
       return confirm;
     }
-  } dialog;
+  } editor;
   Fixture f;
   f.pribor->Init("ttyS0");
-  f.pribor->ShowSetupDialog(dialog);
-  EXPECT_EQ(dialog.shown.portName, "ttyS0");
-  EXPECT_EQ(dialog.shown.baudRate, 115200);
-  EXPECT_EQ(dialog.shown.dataBits, 8);
-  EXPECT_EQ(dialog.shown.parity, 'N');
-  EXPECT_EQ(dialog.shown.stopBits, 1);
-  EXPECT_EQ(dialog.shown.flowControl, 'N');
+  f.pribor->ShowSetupDialog(editor);
+  EXPECT_EQ(editor.shown.portName, "ttyS0");
+  EXPECT_EQ(editor.shown.baudRate, 115200);
+  EXPECT_EQ(editor.shown.dataBits, 8);
+  EXPECT_EQ(editor.shown.parity, 'N');
+  EXPECT_EQ(editor.shown.stopBits, 1);
+  EXPECT_EQ(editor.shown.flowControl, 'N');
   EXPECT_EQ(f.pribor->GetComPort(), "ttyUSB3");
   EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
   EXPECT_EQ(Command(f.port->written.last()), 1);  // identity request after the reopening
   // Cancelled: the port is opened again under its old name.
-  dialog.confirm = false;
-  f.pribor->ShowSetupDialog(dialog);
+  editor.confirm = false;
+  f.pribor->ShowSetupDialog(editor);
   EXPECT_EQ(f.port->opened.last(), "ttyUSB3");
   f.port->refused << "ttyUSB3";
-  EXPECT_THROW(f.pribor->ShowSetupDialog(dialog), EPriborPortError);
+  EXPECT_THROW(f.pribor->ShowSetupDialog(editor), EPriborPortError);
 }
 
 TEST(Pribor, TraceOfFramesAndChunks) {

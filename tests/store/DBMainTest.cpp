@@ -3,9 +3,9 @@
 
 #include "common/AppPaths.h"
 #include "common/DisplayFormats.h"
-#include "common/ScriptedDialogService.h"
 #include "engine/Collections.h"
-#include "tests/store/TestDb.h"
+#include "tests/support/TestDb.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,9 +17,6 @@ namespace {
 class DBMainTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
     SetAppDirForTesting(db.Dir());
     QDir(db.Dir()).mkpath(QStringLiteral("Data"));
     settings.Path = db.Path();
@@ -34,7 +31,7 @@ protected:
     f.write(text);
   }
 
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   TTestDb db;
   TDbSettings settings;
 };

@@ -1,7 +1,7 @@
 // The schema as the program relies on it: column order, domains, catalogue, keys and cascades.
 #include "engine/OrganNames.h"
 #include "store/FbConnection.h"
-#include "tests/store/TestDb.h"
+#include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
 #include <QMap>

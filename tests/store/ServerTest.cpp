@@ -1,10 +1,10 @@
 // The multi-workstation path: a private Firebird server on 127.0.0.1 (scripts/fb-test-server.sh)
 // reached through "host/port:/path", with the wrapper's and the data module's main paths.
 #include "common/AppPaths.h"
-#include "common/ScriptedDialogService.h"
 #include "engine/Collections.h"
 #include "store/DBMain.h"
 #include "store/DbCreate.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,9 +21,6 @@ const QString kPassword = QStringLiteral("Srv-Pa55");
 class ServerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
     ASSERT_TRUE(dir.isValid());
     serverDir = QDir(dir.path()).filePath(QStringLiteral("server"));
     // A port away from the stock 3050, different for each test process.
@@ -55,7 +52,7 @@ protected:
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   }
 
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   QTemporaryDir dir;
   QString serverDir, remotePath;
   QByteArray output;

@@ -2,9 +2,9 @@
 #include "store/TavDataBase.h"
 
 #include "common/Cp1251.h"
-#include "common/ScriptedDialogService.h"
 #include "store/FbConnection.h"
-#include "tests/store/TestDb.h"
+#include "tests/support/TestDb.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,7 +17,6 @@ namespace {
 class TavDataBaseTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dialogs.onUnexpected = [](const QString &what) { ADD_FAILURE() << what.toStdString(); };
     connection = db.Connection();
     wrapper = std::make_unique<TTavDataBase>(connection.get());
     wrapper->SetLogSink([this](const QString &text, TRecordType type, const QString &marker) {
@@ -51,7 +50,7 @@ protected:
         .toLongLong();
   }
 
-  TScriptedDialogService dialogs;
+  TTestDialogs dialogs;
   TTestDb db;
   std::unique_ptr<TFbConnection> connection;
   std::unique_ptr<TTavDataBase> wrapper;

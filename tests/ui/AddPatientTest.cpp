@@ -1,7 +1,8 @@
 // The user editor: its checks, captions, password panel and what it hands back.
 #include "common/DisplayFormats.h"
 #include "common/PasswordHash.h"
-#include "common/ScriptedDialogService.h"
+#include "tests/support/TestDialogs.h"
+#include "tests/ui/ModalHelper.h"
 #include "ui/AddPatient.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,17 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 30));
 
-struct TScripted : TScriptedDialogService {
-  TScripted() {
-    onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
-  }
-};
-
 TEST(AddPatientChecks, FirstFailingCheckGivesItsMessage) {
   const QString fmt = QStringLiteral("dd.MM.yyyy");
   auto date = [&](const QDate &d) { return d.toString(fmt); };
   const QDate today = kNow.date();
   struct Case {
     const char *what;
-    QString name, dateText;
+    QString name;
+    QString dateText;
     bool passOn;
-    QString p1, p2;
+    QString p1;
+    QString p2;
     QString expected;
   } cases[] = {
       {"blank name", "", date(today), false, "", "", "Укажите имя!"},
@@ -63,7 +60,7 @@ TEST(AddPatientChecks, FirstFailingCheckGivesItsMessage) {
 }
 
 TEST(AddPatientDialog, CaptionsAndHeightsFollowModeAndPasswordBox) {
-  TScripted dialogs;
+  TTestDialogs dialogs;
   TfAddPatient add;
   add.SetData(TPatientData());
   add.show();
@@ -103,7 +100,7 @@ TEST(AddPatientDialog, CaptionsAndHeightsFollowModeAndPasswordBox) {
 }
 
 TEST(AddPatientDialog, InvalidEntriesShowTheirMessageAndKeepTheDialogOpen) {
-  TScripted dialogs;
+  TTestDialogs dialogs;
   TfAddPatient dialog;
   dialog.SetNowForTesting(kNow);
   dialog.SetData(TPatientData());
@@ -169,7 +166,7 @@ TEST(AddPatientDialog, InvalidEntriesShowTheirMessageAndKeepTheDialogOpen) {
 TEST(AddPatientDialog, TwoDigitYearFormatChecksTheDateTheFieldHolds) {
   // a short date format with a two-digit year (as many system locales have): the checks must
   // not take 2026 for 1926, nor 1930 for anything else
-  TScripted dialogs;
+  TTestDialogs dialogs;
   TfAddPatient dialog;
   dialog.SetNowForTesting(kNow);
   dialog.SetData(TPatientData());
@@ -193,19 +190,13 @@ TEST(AddPatientDialog, TwoDigitYearFormatChecksTheDateTheFieldHolds) {
 
 // Runs the editor modally as the program does and works it from a timer.
 bool RunEditor(TPatientData &data, const std::function<void(TfAddPatient &)> &work) {
-  QTimer::singleShot(0, [&] {
-    auto *dialog = qobject_cast<TfAddPatient *>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "the editor is not shown";
-      return;
-    }
-    work(*dialog);
-  });
-  return TfAddPatient::Execute(data, nullptr);
+  bool confirmed = false;
+  WithDialog<TfAddPatient>([&] { confirmed = TfAddPatient::Execute(data, nullptr); }, work);
+  return confirmed;
 }
 
 TEST(AddPatientDialog, ProtectedProfileKeepsChangesOrDropsItsPassword) {
-  TScripted dialogs;
+  TTestDialogs dialogs;
   const QString stored = PasswordHash::Hash(QStringLiteral("staryi"), 1000);
   const TPatientData original{7, QStringLiteral("Ольга"), QDate(1985, 1, 2), false, QString(), stored};
 
@@ -266,7 +257,7 @@ TEST(AddPatientDialog, ProtectedProfileKeepsChangesOrDropsItsPassword) {
 }
 
 TEST(AddPatientDialog, CalendarLineOfTodayPicksToday) {
-  TScripted dialogs;
+  TTestDialogs dialogs;
   TfAddPatient dialog;
   dialog.SetData(TPatientData());
   QCalendarWidget *calendar = dialog.dtBirthDate->calendarWidget();

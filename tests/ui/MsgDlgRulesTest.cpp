@@ -13,7 +13,8 @@ TEST(MsgDlgRules, RoundHalfEven) {
 TEST(MsgDlgRules, ButtonWidthFromMeasuredWidths) {
   struct Case {
     std::vector<int> measured;
-    int platform, expected;
+    int platform;
+    int expected;
   } cases[] = {
       {{40}, 75, 75},                               // 50 or less keeps the platform's width
       {{50}, 75, 75},     {{51}, 75, 64},           // above 50: the measured width + 13, even when narrower
@@ -26,7 +27,9 @@ TEST(MsgDlgRules, ButtonWidthFromMeasuredWidths) {
 
 TEST(MsgDlgRules, ButtonRowLayout) {
   struct Case {
-    int count, width, dialog;
+    int count;
+    int width;
+    int dialog;
     bool custom;
     int dialogOut;
     std::vector<int> lefts;
@@ -48,7 +51,8 @@ TEST(MsgDlgRules, ButtonRowLayout) {
 TEST(MsgDlgRules, CaptionLinesAreCentredWithSpaces) {
   auto width = [](const QString &s) { return int(s.size()) * 10; };  // 10 px a character
   struct Case {
-    const char *in, *out;
+    const char *in;
+    const char *out;
     int space;
   } cases[] = {
       {"Да", "Да", 4},                                       // one line: unchanged
@@ -79,8 +83,11 @@ TEST(MsgDlgRules, CountdownAndAcceleratorTexts) {
 
 TEST(MsgDlgRules, FadeStep) {
   struct Case {
-    uint16_t fade, timer;
-    uint8_t alpha, start, step;
+    uint16_t fade;
+    uint16_t timer;
+    uint8_t alpha;
+    uint8_t start;
+    uint8_t step;
   } cases[] = {
       {3, 10, 0, 3, 5},      // 255 / 50 = 5.1
       {1, 10, 0, 1, 15},     // 255 / 16.67 = 15.3
@@ -99,7 +106,9 @@ TEST(MsgDlgRules, FadeStep) {
 
 TEST(MsgDlgRules, CaseChange) {
   struct Case {
-    const char *in, *upper, *lower;
+    const char *in;
+    const char *upper;
+    const char *lower;
   } cases[] = {
       {"ёлка Tree", "ЁЛКА TREE", "ёлка tree"},
       {"АбВгДеЖз ЯяЁё", "АБВГДЕЖЗ ЯЯЁЁ", "абвгдежз яяёё"},

@@ -6,7 +6,10 @@
 namespace {
 
 TEST(PatientsRules, AddButtonsMakeSevenButtonsAndAtLeastOneAddButton) {
-  const struct { int users, addButtons; } cases[] = {{0, 7}, {1, 6}, {2, 5}, {6, 1}, {7, 1}, {8, 1}, {40, 1}};
+  const struct {
+    int users;
+    int addButtons;
+  } cases[] = {{0, 7}, {1, 6}, {2, 5}, {6, 1}, {7, 1}, {8, 1}, {40, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.users);
     EXPECT_EQ(PatientsRules::AddButtonCount(c.users), c.addButtons);

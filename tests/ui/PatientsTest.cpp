@@ -2,14 +2,17 @@
 // needs a connected device, the device emulator on a pseudo-terminal.
 #include "common/AppPaths.h"
 #include "common/PasswordHash.h"
-#include "common/ScriptedDialogService.h"
 #include "common/SxSettings.h"
 #include "device/MiPribor.h"
 #include "device/QtSerialPriborPort.h"
 #include "store/DBMain.h"
-#include "store/DbCreate.h"
 #include "store/DbSettings.h"
 #include "store/ExportFolders.h"
+#include "tests/support/EmulatorProcess.h"
+#include "tests/support/TestDb.h"
+#include "tests/support/TestDialogs.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/ModalHelper.h"
 #include "ui/AddPatient.h"
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
@@ -25,27 +28,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0));
-
-// One database made from the schema per run; every test works on its own copy.
-QString TemplateDatabase() {
-  static QTemporaryDir dir;
-  static QString path;
-  if (path.isEmpty()) {
-    path = dir.filePath(QStringLiteral("template.fdb"));
-    CreateSarvoDatabase(path, TDbSettings::kDefaultUser, QString());
-  }
-  return path;
-}
 
 struct TUser {
   QString name{};
@@ -58,29 +47,18 @@ struct TUser {
 class PatientsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    SetAppDirForTesting(FDir.path());
-    SetExportRootForTesting(FDir.filePath(QStringLiteral("docs")));
-    QDir(FDir.path()).mkpath(QStringLiteral("Data"));
-    FDbPath = QDir(DataDir()).filePath(QStringLiteral("Data.fdb"));
-    ASSERT_TRUE(QFile::copy(TemplateDatabase(), FDbPath));
+    SetAppDirForTesting(FDb.Dir());
+    SetExportRootForTesting(QDir(FDb.Dir()).filePath(QStringLiteral("docs")));
+    QDir(FDb.Dir()).mkpath(QStringLiteral("Data"));
     TDbSettings settings;
-    settings.Path = FDbPath;
+    settings.Path = FDb.Path();
     settings.Password.clear();
     ASSERT_TRUE(FDm.Start(settings));
-    fdmMain = &FDm;
-    FDialogs.onUnexpected = [](const QString &what) {
-      ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
-    };
   }
 
   void TearDown() override {
     FWindow.reset();
-    fdmMain = nullptr;
-    if (FEmulator.state() != QProcess::NotRunning) {
-      FEmulator.terminate();
-      if (!FEmulator.waitForFinished(3000)) FEmulator.kill();
-    }
+    FEmulator.reset();
     SetExportRootForTesting(QString());
     SetAppDirForTesting(QString());
     EXPECT_TRUE(FDialogs.allAnswersUsed());
@@ -120,23 +98,34 @@ protected:
 
   // Starts the device emulator and (unless told otherwise) remembers its port in Data/sx.dat.
   void StartEmulator(bool remember = true) {
-    FEmulator.setProgram(QStringLiteral(SARVO_BINARY_DIR "/sarvo-device-emulator"));
-    FEmulator.start();
-    ASSERT_TRUE(FEmulator.waitForStarted(5000));
-    ASSERT_TRUE(FEmulator.waitForReadyRead(5000));
-    FPort = QString::fromLocal8Bit(FEmulator.readLine()).trimmed();
-    ASSERT_FALSE(FPort.isEmpty());
+    FEmulator = std::make_unique<TEmulatorProcess>();
+    ASSERT_TRUE(FEmulator->started());
+    FPort = FEmulator->slave();
     if (!remember) return;
     TSxSettings sx;
     sx.port = FPort;
     ASSERT_TRUE(sx.Save(SxSettingsPath()));
   }
 
+  // The device object as the program makes it, the system listing the given ports.
+  void MakeDevice(const QStringList &systemPorts = {}) {
+    FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
+                                        [systemPorts] { return systemPorts; });
+  }
+
+  // Opens the port setup with F12 and chooses the emulator's port in it.
+  void ChooseEmulatorPortWithF12(QWidget &window) {
+    WithDialog<TfPortSetup>([&] { QTest::keyClick(&window, Qt::Key_F12); },
+                            [this](TfPortSetup &dialog) {
+                              dialog.cbPort->setCurrentText(FPort);
+                              dialog.accept();
+                            });
+  }
+
   // The window as the program makes it; the device finds no ports beyond the remembered one.
   TfPatients &MakeWindow() {
-    FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
-                                        [] { return QStringList(); });
-    FWindow = std::make_unique<TfPatients>(FDevice.get());
+    MakeDevice();
+    FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
     TPatientsHooks &hooks = FWindow->Hooks();
     hooks.Now = [this] { return FClock; };
     hooks.RunMeasuring = [this](int id, int tests, QWidget *) {
@@ -168,13 +157,12 @@ protected:
     return out;
   }
 
-  QTemporaryDir FDir;
-  QString FDbPath;
+  TTestDb FDb;
   TfdmMain FDm;
-  TScriptedDialogService FDialogs;
+  TTestDialogs FDialogs;
   std::unique_ptr<TPribor> FDevice;
   std::unique_ptr<TfPatients> FWindow;
-  QProcess FEmulator;
+  std::unique_ptr<TEmulatorProcess> FEmulator;
   QString FPort;
   QDateTime FClock = kNow;
   int FMeasuringResult = 2;
@@ -182,22 +170,11 @@ protected:
   QList<QPair<int, bool>> FResults;
 };
 
-// Works the modal editor that `action` opens.
-void WithEditor(const std::function<void()> &action, std::function<void(TfAddPatient &)> work) {
-  auto seen = std::make_shared<bool>(false);
-  QTimer::singleShot(0, [seen, work] {
-    auto *dialog = qobject_cast<TfAddPatient *>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    *seen = true;
-    work(*dialog);
-  });
-  action();
-  QCoreApplication::processEvents();  // a timer left over runs here, while the test's data lives
-  EXPECT_TRUE(*seen) << "the editor was not shown";
-}
-
 TEST_F(PatientsTest, ButtonListHasUserButtonsThenAddButtonsOnlyTheFirstEnabled) {
-  const struct { int users, addButtons; } cases[] = {{0, 7}, {2, 5}, {7, 1}};
+  const struct {
+    int users;
+    int addButtons;
+  } cases[] = {{0, 7}, {2, 5}, {7, 1}};
   int made = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.users);
@@ -229,7 +206,8 @@ TEST_F(PatientsTest, WindowActionsCarryTheirCaptionsHintsAndShortcuts) {
   EXPECT_EQ(w.size(), QSize(842, 502));
   const struct {
     QAction *action;
-    const char *caption, *hint;
+    const char *caption;
+    const char *hint;
     QList<QKeySequence> keys;
   } cases[] = {
       {w.actAdd,
@@ -379,18 +357,18 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   for (int i = 1; i <= 6; ++i) AddUser({QStringLiteral("Пользователь %1").arg(i)});
   TfPatients &w = MakeWindow();
   ASSERT_EQ(AddButtons().size(), 1);
-  WithEditor([&] { AddButtons()[0]->click(); },
-             [](TfAddPatient &d) {
-               EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление нового пользователя"));
-               d.eName->setText(QStringLiteral("Новый"));
-               d.dtBirthDate->setDate(QDate(1991, 7, 8));
-               d.cbSex->setCurrentIndex(0);
-               d.eEmail->setText(QStringLiteral("n@example.ru"));
-               d.cbPassword->click();
-               QTest::keyClicks(d.ePassword1, QStringLiteral("pw"));
-               QTest::keyClicks(d.ePassword2, QStringLiteral("pw"));
-               d.bbOk->click();
-             });
+  WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); },
+                           [](TfAddPatient &d) {
+                             EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление нового пользователя"));
+                             d.eName->setText(QStringLiteral("Новый"));
+                             d.dtBirthDate->setDate(QDate(1991, 7, 8));
+                             d.cbSex->setCurrentIndex(0);
+                             d.eEmail->setText(QStringLiteral("n@example.ru"));
+                             d.cbPassword->click();
+                             QTest::keyClicks(d.ePassword1, QStringLiteral("pw"));
+                             QTest::keyClicks(d.ePassword2, QStringLiteral("pw"));
+                             d.bbOk->click();
+                           });
   // the first add-button became the new user's button and a new add-button follows it
   ASSERT_EQ(UserButtons().size(), 7);
   ASSERT_EQ(AddButtons().size(), 1);
@@ -414,7 +392,8 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   // the Insert shortcut adds as well; a cancelled editor stores nothing
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  WithEditor([&] { QTest::keyClick(&w, Qt::Key_Insert); }, [](TfAddPatient &d) { d.bbCancel->click(); });
+  WithDialog<TfAddPatient>([&] { QTest::keyClick(&w, Qt::Key_Insert); },
+                           [](TfAddPatient &d) { d.bbCancel->click(); });
   EXPECT_EQ(UserButtons().size(), 7);
 }
 
@@ -422,21 +401,18 @@ TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
   const int id = AddUser({QStringLiteral("Старое Имя"), QStringLiteral("pw"), {}, 1});
   const QString oldFolder = ExportFolder(QStringLiteral("Старое Имя"), id);
   ASSERT_TRUE(QDir().mkpath(oldFolder));
-  QFile file(oldFolder + QStringLiteral("results.sxp"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("x");
-  file.close();
+  ASSERT_TRUE(WriteTestFile(oldFolder + QStringLiteral("results.sxp"), "x"));
   TfPatients &w = MakeWindow();
   FDialogs.answerInput(QStringLiteral("pw"));
   ASSERT_TRUE(w.ClickUserButton(id));
   ASSERT_TRUE(w.IsUserPage());
-  WithEditor([&] { w.actEdit->trigger(); },
-             [](TfAddPatient &d) {
-               EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение данных о пользователе"));
-               EXPECT_TRUE(d.cbPassword->isChecked());
-               d.eName->setText(QStringLiteral("Новое: Имя?"));
-               d.bbOk->click();
-             });
+  WithDialog<TfAddPatient>([&] { w.actEdit->trigger(); },
+                           [](TfAddPatient &d) {
+                             EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение данных о пользователе"));
+                             EXPECT_TRUE(d.cbPassword->isChecked());
+                             d.eName->setText(QStringLiteral("Новое: Имя?"));
+                             d.bbOk->click();
+                           });
   EXPECT_TRUE(w.IsUserPage());
   EXPECT_EQ(w.lName->text(), QStringLiteral("Новое: Имя?"));
   EXPECT_EQ(UserButtons()[0]->text(), QStringLiteral("Новое: Имя?"));
@@ -452,7 +428,8 @@ TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {
   // editing without a name change leaves the folder where it is
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  WithEditor([&] { QTest::keyClick(&w, Qt::Key_F2); }, [](TfAddPatient &d) { d.bbOk->click(); });
+  WithDialog<TfAddPatient>([&] { QTest::keyClick(&w, Qt::Key_F2); },
+                           [](TfAddPatient &d) { d.bbOk->click(); });
   EXPECT_TRUE(QFile::exists(newFolder + QStringLiteral("results.sxp")));
 }
 
@@ -460,7 +437,8 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
   struct Case {
     const char *what;
     uint8_t answer;
-    bool userGone, folderGone;
+    bool userGone;
+    bool folderGone;
     bool folderInUse = false;  // a folder inside the export folder keeps it from being removed
   } cases[] = {
       {"cancel", mrCancel, false, false},
@@ -476,8 +454,7 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
     const QString folder = ExportFolder(QStringLiteral("Удаляемый %1").arg(c.what), id);
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char *name : {"a.sxp", "b.sxp"}) {
-      QFile f(folder + QString::fromLatin1(name));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(WriteTestFile(folder + QString::fromLatin1(name), QByteArray()));
     }
     if (c.folderInUse) {
       ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("inner")));
@@ -632,7 +609,7 @@ TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
   QObject::connect(FDevice.get(), &TPribor::startRequested, &w,
                    [&w] { TfPatients::DeliverStartRequest(&w); });
   auto press = [&] {
-    ::kill(FEmulator.processId(), SIGUSR1);  // the emulator's start button
+    FEmulator->pressStartBySignal();
     QTest::qWait(600);
   };
   w.show();
@@ -668,12 +645,11 @@ TEST_F(PatientsTest, RememberedPortIsWrittenBackWhenTheDeviceAnswersElsewhere) {
   StartEmulator();
   // the remembered port is stale; the device answers on the port the system lists
   TSxSettings sx;
-  sx.port = FDir.filePath(QStringLiteral("no-such-port"));
+  sx.port = QDir(FDb.Dir()).filePath(QStringLiteral("no-such-port"));
   sx.coridorNorm = QStringLiteral("9");
   ASSERT_TRUE(sx.Save(SxSettingsPath()));
-  FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
-                                      [this] { return QStringList({FPort}); });
-  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  MakeDevice({FPort});
+  FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
   FWindow->Start();
   EXPECT_TRUE(FWindow->Ready());
   TSxSettings read;
@@ -686,17 +662,7 @@ TEST_F(PatientsTest, PortSetupStoresTheChosenPortAndSetsReadiness) {
   TfPatients &w = MakeWindow();
   ASSERT_FALSE(w.Ready());
   StartEmulator(false);
-  bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto *dialog = qobject_cast<TfPortSetup *>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    shown = true;
-    dialog->cbPort->setCurrentText(FPort);
-    dialog->accept();
-  });
-  QTest::keyClick(&w, Qt::Key_F12);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(shown);
+  ChooseEmulatorPortWithF12(w);
   EXPECT_TRUE(w.Ready());
   EXPECT_TRUE(w.actMeasure->isEnabled() == (w.Patients().Count() > 0));
   TSxSettings sx;
@@ -709,44 +675,27 @@ TEST_F(PatientsTest, UnreadableSettingsFileIsNeverOverwritten) {
   // answering on a listed port) and after the port setup
   StartEmulator(false);
   const QByteArray broken("<settings><coridorNorm>9</coridorNorm><port>COM3");
-  {
-    QFile f(SxSettingsPath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(broken);
-  }
-  auto fileBytes = [] {
-    QFile f(SxSettingsPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  };
-  FDevice = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); },
-                                      [this] { return QStringList({FPort}); });
-  FWindow = std::make_unique<TfPatients>(FDevice.get());
+  ASSERT_TRUE(WriteTestFile(SxSettingsPath(), broken));
+  MakeDevice({FPort});
+  FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
   FWindow->Start();
   EXPECT_TRUE(FWindow->Ready());
-  EXPECT_EQ(fileBytes(), broken);
+  EXPECT_EQ(ReadTestFile(SxSettingsPath()), broken);
 
   FWindow->show();
   FWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-  bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto *dialog = qobject_cast<TfPortSetup *>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    shown = true;
-    dialog->cbPort->setCurrentText(FPort);
-    dialog->accept();
-  });
-  QTest::keyClick(FWindow.get(), Qt::Key_F12);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(shown);
+  ChooseEmulatorPortWithF12(*FWindow);
   EXPECT_TRUE(FWindow->Ready());
-  EXPECT_EQ(fileBytes(), broken);
+  EXPECT_EQ(ReadTestFile(SxSettingsPath()), broken);
 }
 
 TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
   const int id = AddUser({QStringLiteral("Обменный"), QString(), {}, 1});
   TfPatients &w = MakeWindow();
-  int imports = 0, engineering = 0, about = 0;
+  int imports = 0;
+  int engineering = 0;
+  int about = 0;
   QList<int> exports;
   w.Hooks().RunImport = [&](QWidget *) {
     ++imports;

@@ -50,7 +50,9 @@ TSignalArray TEmulatorSignals::Synthetic(uint32_t seed, uint32_t index) {
   std::uniform_int_distribution<int> noise(-25, 25);
   const double dc = 2048 + double(index % 7) * 15;
   struct Sine {
-    double freq, amp, phase;
+    double freq;
+    double amp;
+    double phase;
   };
   const Sine sines[] = {{7.3, 320, phase(rng)}, {16.1, 140, phase(rng)}, {31.7, 60, phase(rng)}};
   TSignalArray out{};

@@ -1,4 +1,12 @@
-// The signals the emulated device measures: synthetic and seeded, or played back from measurement files.
+// TEmulatorSignals: the signals the emulated device measures, synthetic and seeded or played back
+// from measurement files.
+//
+// Synthetic: measurement m of seed s is always the same: a DC level 2048 + 15 × (m mod 7), sines of
+// 7.3 Hz (amplitude 320), 16.1 Hz (140) and 31.7 Hz (60) with seeded phases, uniform noise ±25,
+// clamped to 0 … 4095, at 6553.08 samples/s. Mean ≈ 2048–2140 and range ≈ 1000: every artifact rule
+// is satisfied (mean below 4090, range at least 5, and at least the console's default threshold 20).
+// Flat: samples 2000 … 2003 (range below 5); saturated: samples 4091 … 4095 (mean above 4090): the
+// measurement arrives and has artifacts.
 #pragma once
 
 #include "engine/AnalysisTypes.h"

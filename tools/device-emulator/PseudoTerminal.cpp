@@ -2,28 +2,23 @@
 
 #include <QSocketNotifier>
 
-#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#endif
 
 TPseudoTerminal::TPseudoTerminal(QObject *parent) : QObject(parent) {}
 
 TPseudoTerminal::~TPseudoTerminal() {
-#if defined(Q_OS_UNIX)
   delete FReadNotifier;
   delete FWriteNotifier;
   if (FSlaveKeep >= 0) ::close(FSlaveKeep);
   if (FMaster >= 0) ::close(FMaster);
-#endif
 }
 
 bool TPseudoTerminal::open(QString &errorText) {
-#if defined(Q_OS_UNIX)
   FMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0) {
     errorText = QString::fromLocal8Bit(std::strerror(errno));
@@ -57,14 +52,9 @@ bool TPseudoTerminal::open(QString &errorText) {
     Q_EMIT writable();
   });
   return true;
-#else
-  errorText = QStringLiteral("pseudo-terminals are not available on this system");
-  return false;
-#endif
 }
 
 void TPseudoTerminal::readMaster() {
-#if defined(Q_OS_UNIX)
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(FMaster, buf, sizeof buf);
@@ -75,11 +65,9 @@ void TPseudoTerminal::readMaster() {
     if (n < 0 && errno == EINTR) continue;
     break;  // EAGAIN: all read
   }
-#endif
 }
 
 qint64 TPseudoTerminal::writeSome(const char *data, qint64 size) {
-#if defined(Q_OS_UNIX)
   for (;;) {
     const ssize_t n = ::write(FMaster, data, size_t(size));
     if (n >= 0) return n;
@@ -87,11 +75,6 @@ qint64 TPseudoTerminal::writeSome(const char *data, qint64 size) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     return -1;
   }
-#else
-  Q_UNUSED(data);
-  Q_UNUSED(size);
-  return -1;
-#endif
 }
 
 void TPseudoTerminal::watchWritable() {

@@ -1,4 +1,5 @@
-// A pseudo-terminal pair for the emulated device: the master end is the device, the slave end the port.
+// TPseudoTerminal: a pseudo-terminal pair for the emulated device (POSIX posix_openpt): the master end
+// is the device, the slave end the port.
 #pragma once
 
 #include <QByteArray>

@@ -10,13 +10,11 @@
 #include <QSocketNotifier>
 #include <cstdio>
 
-#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
-#endif
 
 namespace {
 
@@ -25,7 +23,6 @@ namespace {
   std::exit(2);
 }
 
-#if defined(Q_OS_UNIX)
 int SignalPipe[2] = {-1, -1};
 
 void OnSignal(int sig) {
@@ -83,8 +80,6 @@ void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulato
     }
   });
 }
-#endif
-
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -137,8 +132,10 @@ int main(int argc, char *argv[]) {
   }
   if (parser.isSet("func")) {
     const QStringList v = parser.value("func").split(',');
-    bool ok1 = false, ok2 = false;
-    const unsigned r = v.size() == 2 ? v[0].toUInt(&ok1) : 0, n = v.size() == 2 ? v[1].toUInt(&ok2) : 0;
+    bool ok1 = false;
+    bool ok2 = false;
+    const unsigned r = v.size() == 2 ? v[0].toUInt(&ok1) : 0;
+    const unsigned n = v.size() == 2 ? v[1].toUInt(&ok2) : 0;
     if (!ok1 || !ok2 || r > 255 || n > 255) Fail(QStringLiteral("--func needs two byte values R,N"));
     opt.fixedFunc = std::make_pair(uint8_t(r), uint8_t(n));
   }
@@ -187,12 +184,8 @@ int main(int argc, char *argv[]) {
     if (!QFile::link(pty.slavePath(), link)) Fail(QStringLiteral("cannot make the link %1").arg(link));
   }
 
-#if defined(Q_OS_UNIX)
   WatchSignals(app, emulator);
   if (parser.isSet("control")) WatchControlFifo(parser.value("control"), app, emulator);
-#else
-  if (parser.isSet("control")) Fail(QStringLiteral("--control needs a POSIX system"));
-#endif
 
   std::printf("%s\n", pty.slavePath().toLocal8Bit().constData());
   std::fflush(stdout);

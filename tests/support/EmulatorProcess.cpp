@@ -1,4 +1,4 @@
-#include "tests/device/EmulatorProcess.h"
+#include "tests/support/EmulatorProcess.h"
 
 #include <QFile>
 #include <csignal>
@@ -37,3 +37,5 @@ TSignalArray TEmulatorProcess::sent(int n) const {
     throw std::runtime_error("bad recording " + name.toStdString());
   return s[0].samples;
 }
+
+QString TEmulatorProcess::binary(const QString &name) { return QStringLiteral(SARVO_BINARY_DIR "/") + name; }

@@ -2,12 +2,14 @@
 // current record, the current user of every window.
 #pragma once
 
-#include "ui/PatientData.h"
+#include "store/PatientData.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QVector>
 #include <functional>
+
+class TfdmMain;
 
 struct TPatientRow {
   TPatientData Data;
@@ -18,6 +20,13 @@ struct TPatientRow {
 
 class TPatientList {
 public:
+  // The message of every operation while there is no data module.
+  static const QString kNotConnected;  // "База данных не подключена."
+
+  // The list reads and writes through dataModule (not owned; null: every operation fails with
+  // kNotConnected).
+  explicit TPatientList(TfdmMain *dataModule);
+
   // Reads every user in the database's natural order; the first becomes current. False with the
   // database's message in LastError() when the list cannot be read (the list is then empty).
   bool Open();
@@ -44,7 +53,12 @@ public:
   std::function<void()> OnSelection;
 
 private:
+  // Runs work on the data module; false with the message in FLastError when there is no data
+  // module or the work throws.
+  bool WithDataModule(const std::function<void(TfdmMain &)> &work);
   void Moved();
+
+  TfdmMain *FDataModule = nullptr;
   QVector<TPatientRow> FRows;
   int FCurrent = -1;
   QString FLastError;

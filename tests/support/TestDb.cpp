@@ -1,4 +1,4 @@
-#include "tests/store/TestDb.h"
+#include "tests/support/TestDb.h"
 
 #include "store/DbCreate.h"
 

@@ -24,7 +24,8 @@ public:
   // The samples of measurement n (1 on) as the emulator sent them.
   TSignalArray sent(int n) const;
 
-  static QString binary(const QString &name) { return QStringLiteral(SARVO_BINARY_DIR "/") + name; }
+  // A program of the build folder (the emulator, the command-line tools).
+  static QString binary(const QString &name);
 
 private:
   QTemporaryDir FDir;

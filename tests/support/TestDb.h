@@ -1,4 +1,5 @@
-// Test helpers: a fresh SARVO database file per test (a copy of one made from the schema per run).
+// Test helpers: a fresh SARVO database file per test, a copy of a template made from the schema
+// once per build (build/tests/store-template-<hash of the schema>.fdb).
 #pragma once
 
 #include "store/FbConnection.h"
