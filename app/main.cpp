@@ -20,18 +20,22 @@
 #include "ui/Patients.h"
 #include "ui/TavMsgDlgs.h"
 
+#include <QApplication>
+
+#if defined(Q_OS_LINUX)
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
-#include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#endif
 
 namespace {
 const QString kInstanceName = QStringLiteral("Mirel_Program");
 const QString kAlreadyRunning = QStringLiteral("Данная программа уже запущена на вашем компьютере.");
 constexpr int kLogQueueWaitMs = 10000;
 
+#if defined(Q_OS_LINUX)
 // SIGTERM, SIGINT and SIGHUP close the users window as Выход does. They are blocked in every
 // thread (BlockTerminateSignals runs before any thread starts) and read from a signal descriptor,
 // so no thread of the database engine is ever interrupted by them; the engine's own handlers
@@ -59,6 +63,11 @@ void CloseOnTerminate(QWidget *window) {
     window->close();
   });
 }
+#else
+// Elsewhere the system closes the program through the window's own close request.
+void BlockTerminateSignals() {}
+void CloseOnTerminate(QWidget *) {}
+#endif
 }  // namespace
 
 int main(int argc, char *argv[]) {
