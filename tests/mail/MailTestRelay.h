@@ -39,5 +39,5 @@ protected:
     return transport;
   }
 
-  static TSmtpTestServer *FRelay;
+  static inline TSmtpTestServer *FRelay = nullptr;
 };

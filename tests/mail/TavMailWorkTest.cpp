@@ -9,8 +9,6 @@
 
 #include <functional>
 
-TSmtpTestServer *TMailRelayTest::FRelay = nullptr;
-
 namespace {
 
 class TavMailWorkTest : public TMailRelayTest {
