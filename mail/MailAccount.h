@@ -9,8 +9,8 @@
 //   Port      its port (submission with STARTTLS)                default 587
 //   Sender    the sender address, which is also the login name   default empty
 //   Password  the account's password                             default empty
-//   CaFile    a PEM file of the CAs to trust for the relay in place of the system's trust store
-//             (for a relay with a private CA); relative to the file's folder; default empty
+//   CaFile    a PEM file of CAs to trust for a relay with a private CA, besides the system's CA
+//             folder (see TMailTransport::CaFile); relative to the file's folder; default empty
 // A missing file is created with the defaults, so the installer finds the keys to fill in; the
 // file is always left with owner-only permissions (0600), also when it was found readable by
 // others. The password stays in this file: it is never written to the logs.

@@ -15,8 +15,9 @@ struct TMailTransport {
   static constexpr int kDefaultConnectTimeoutMs = 15000;
   static constexpr int kDefaultTotalTimeoutMs = 60000;
 
-  // A PEM file of certificate authorities trusted for the relay (a private relay's own CA) in
-  // place of the system's CA bundle; empty: the system's trust store.
+  // A PEM file of certificate authorities to trust for the relay (a private relay's own CA). It
+  // takes the place of the system's CA bundle file; libcurl's CA folder (/etc/ssl/certs on
+  // Debian) stays trusted. Empty: the system's trust store alone.
   QString CaFile;
   // Up to the relay's greeting and the end of the TLS handshake.
   int ConnectTimeoutMs = kDefaultConnectTimeoutMs;
