@@ -16,6 +16,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils python3 python3-aiosmtpd
+  # looking at windows under Xvfb: screenshots and scripted clicks
+  imagemagick xdotool
   # code-page conversion in scripts and emulator control
   procps
 )

@@ -61,6 +61,7 @@ TfReportDesigner::TfReportDesigner(const QString &templateName, const TReportSam
   splitter->addWidget(pvPreview);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
+  splitter->setSizes({700, 700});
 
   cbInColor = new QCheckBox(QStringLiteral("Цветная"), this);
   cbInColor->setObjectName(QStringLiteral("cbInColor"));
