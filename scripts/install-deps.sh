@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core poppler-utils python3 python3-aiosmtpd
   # certificates of the mail tests' relay
   openssl
+  # looking at windows under Xvfb: screenshots and scripted clicks
+  imagemagick xdotool
   # code-page conversion in scripts and emulator control
   procps
 )

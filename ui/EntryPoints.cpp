@@ -1,6 +1,7 @@
 #include "ui/EntryPoints.h"
 
 // The windows behind these entry points are not part of the program yet: each call does nothing.
+// (ShowAboutWindow lives with its window in About.cpp.)
 
 int ExecuteMeasuring(int, int, QWidget *) { return 2; }
 
@@ -9,7 +10,5 @@ void ShowConclusions(const TPatientData &, bool, QWidget *) {}
 void ShowExchangeExport(const TPatientData &, QWidget *) {}
 
 void RunExchangeImport(QWidget *) {}
-
-void ShowAboutWindow(QWidget *) {}
 
 void ShowEngineeringWindow(QWidget *) {}

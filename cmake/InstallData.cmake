@@ -1,0 +1,57 @@
+# Installs the shipped files of data/ into Data/ beside the program without ever overwriting an
+# operator's edit. The manifest lists, for every shipped file, the SHA-256 of each version ever
+# shipped ("<sha256>  <name>" lines, as sha256sum writes them; "#" starts a comment). A file is
+# copied when it is missing in Data/ or equals one of its shipped versions; any other content is
+# an edit made there and stays. The current version of every file must be in the manifest.
+#
+#   cmake -DSOURCE_DIR=data -DDEST_DIR=build/Data -DMANIFEST=data/shipped.sha256 -P InstallData.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(_var SOURCE_DIR DEST_DIR MANIFEST)
+  if(NOT DEFINED ${_var})
+    message(FATAL_ERROR "InstallData: ${_var} is not set")
+  endif()
+endforeach()
+
+file(STRINGS "${MANIFEST}" _lines)
+set(_names)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^[ \t]*(#|$)")
+    continue()
+  endif()
+  if(NOT _line MATCHES "^([0-9a-fA-F]+)[ \t]+\\*?(.+)$")
+    message(FATAL_ERROR "InstallData: ${MANIFEST}: cannot read the line \"${_line}\"")
+  endif()
+  string(TOLOWER "${CMAKE_MATCH_1}" _hash)
+  set(_name "${CMAKE_MATCH_2}")
+  list(APPEND _names "${_name}")
+  list(APPEND "_shipped_${_name}" "${_hash}")
+endforeach()
+list(REMOVE_DUPLICATES _names)
+
+file(MAKE_DIRECTORY "${DEST_DIR}")
+foreach(_name IN LISTS _names)
+  set(_source "${SOURCE_DIR}/${_name}")
+  if(NOT EXISTS "${_source}")
+    message(FATAL_ERROR "InstallData: ${_source} is listed in the manifest but missing")
+  endif()
+  file(SHA256 "${_source}" _current)
+  if(NOT _current IN_LIST "_shipped_${_name}")
+    message(FATAL_ERROR "InstallData: the current ${_name} is not in ${MANIFEST}; "
+                        "add it with: (cd ${SOURCE_DIR} && sha256sum ${_name}) >> ${MANIFEST}")
+  endif()
+  set(_target "${DEST_DIR}/${_name}")
+  if(NOT EXISTS "${_target}")
+    file(COPY_FILE "${_source}" "${_target}")
+    message(STATUS "Data/${_name}: installed")
+    continue()
+  endif()
+  file(SHA256 "${_target}" _installed)
+  if(_installed STREQUAL _current)
+    continue()
+  elseif(_installed IN_LIST "_shipped_${_name}")
+    file(COPY_FILE "${_source}" "${_target}")
+    message(STATUS "Data/${_name}: updated to the shipped version")
+  else()
+    message(STATUS "Data/${_name}: edited in place, kept (the shipped version is ${_source})")
+  endif()
+endforeach()
