@@ -6,6 +6,7 @@
 #include "engine/MiGlobals.h"
 #include "store/ExportFolders.h"
 #include "store/FbConnection.h"
+#include "store/FbStatement.h"
 #include "store/TavDataBase.h"
 #include "store/TavLogs.h"
 

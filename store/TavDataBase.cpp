@@ -5,6 +5,7 @@
 #include "common/MidasRegistration.h"
 #include "engine/MiGlobals.h"
 #include "store/FbConnection.h"
+#include "store/FbStatement.h"
 
 #include <QFile>
 #include <QStringDecoder>

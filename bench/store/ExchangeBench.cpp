@@ -3,6 +3,7 @@
 #include "store/DataExchange.h"
 #include "store/DbCreate.h"
 #include "store/FbConnection.h"
+#include "store/FbStatement.h"
 #include "store/TavDataBase.h"
 
 #include <QFile>

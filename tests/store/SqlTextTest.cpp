@@ -1,5 +1,5 @@
 // Statement texts without a database: named parameters, script splitting, upgrade-script parts.
-#include "store/FbConnection.h"
+#include "store/SqlText.h"
 #include "store/TavDataBase.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,26 @@
+// Statement texts without a database: named parameters, script splitting, the first words.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// A statement text with its named parameters (":NAME") turned into positional markers ("?").
+// Names are recognised outside strings, quoted identifiers and comments; in "execute block" only
+// in the input parameter list after "block", never in the block's body (its ":var" are PSQL
+// variables). A name that occurs twice is one parameter bound at both places.
+struct TParsedSql {
+  QString sql;               // the text with "?" in place of every recognised ":NAME"
+  QStringList names;         // the distinct parameter names (upper case), in first-appearance order
+  QVector<int> occurrences;  // for each "?" in order, the index of its name in names
+};
+TParsedSql ParseSqlParams(const QString &sql);
+
+// Splits a Firebird script into its statements as isql reads them: ";" ends a statement until
+// "set term X ;" changes the terminator; strings, quoted identifiers and comments are skipped.
+// The statements come back without their terminators and trimmed; empty ones are left out.
+QStringList SplitSqlScript(const QString &script);
+
+// The first count words of a statement (comments and blanks skipped), upper case; fewer when the
+// statement has fewer words before its first other character.
+QStringList SqlHeadWords(const QString &sql, int count);
