@@ -59,6 +59,16 @@ int SkipNonCode(const QString &s, int i) {
   return i;
 }
 
+// If a string, quoted identifier or comment starts at i, appends it to out, moves i past it and
+// returns true.
+bool CopyNonCode(const QString &s, int &i, QString &out) {
+  const int end = SkipNonCode(s, i);
+  if (end == i) return false;
+  out += s.mid(i, end - i);
+  i = end;
+  return true;
+}
+
 // Index of the first character of code (not blank, not a comment) from i on.
 int SkipBlanksAndComments(const QString &s, int i) {
   const int n = s.size();
@@ -128,12 +138,7 @@ TParsedSql ParseSqlParams(const QString &sql) {
   text += sql.left(from);
   int i = from;
   while (i < to) {
-    const int j = SkipNonCode(sql, i);
-    if (j != i) {
-      text += sql.mid(i, j - i);
-      i = j;
-      continue;
-    }
+    if (CopyNonCode(sql, i, text)) continue;
     if (sql[i] == QLatin1Char(':') && i + 1 < to && IsIdentStart(sql[i + 1])) {
       int k = i + 1;
       const QString name = ReadWord(sql, k);
@@ -178,12 +183,7 @@ QStringList SplitSqlScript(const QString &script) {
     if (SkipBlanksAndComments(statement, 0) < statement.size()) out << statement;
   };
   while (i < n) {
-    const int j = SkipNonCode(script, i);
-    if (j != i) {
-      current += script.mid(i, j - i);
-      i = j;
-      continue;
-    }
+    if (CopyNonCode(script, i, current)) continue;
     if (script.mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0) {
       i += term.size();
       finish();

@@ -208,7 +208,7 @@ int TTavDataBase::SubstitutePseudo(QString &text, const QVariantList &params) {
 }
 
 void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
-                                 const QStringList &secrets, bool showMidas) {
+                                 const QStringList &secrets) {
   if (FNoLogs) {
     LogQuery(sql, QStringLiteral("Запрос"));
     LogQuery(paramsText, QStringLiteral("Параметры"));
@@ -222,7 +222,7 @@ void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, 
   } else if (lower.contains(kMidas)) {
     PurgeMidasRegistration();
     FResultText = kMidasError;
-    if (showMidas) ShowErrorMsg(kMidasSaveMessage);
+    ShowErrorMsg(kMidasSaveMessage);
   }
 }
 
@@ -233,96 +233,88 @@ QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QString &ResultFie
 
 QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Params,
                                const QString &ResultField, TExecReturnType ResultType) {
-  QVariant result = FailureDefault(ResultType);
-  auto finish = [&]() {
-    FQuickWork = false;
-    FNoLogs = false;
-    return result;
-  };
-  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return finish();
-  if (SQLQuery.isEmpty()) return finish();
-
-  QString sql = SQLQuery;
-  QString paramsText;
-  QStringList secrets;
   FQuickWork = true;
-  try {
-    const int used = SubstitutePseudo(sql, Params);
-    if (HasPseudo(sql, used)) {
-      LogQuery(sql, QStringLiteral("ПсПарамМен"));
-      FResultText = kFewPseudoParams;
-      return finish();
-    }
-    auto statement = PrepareAndBind(sql, Params, used, paramsText, secrets);
-    if (!statement) return finish();
-    const TDbRows rows = statement->Execute(ResultField.isEmpty() ? 0 : 1);
-    statement.reset();
-    FDB->Commit(TTrKind::Write);
-    if (ResultField.isEmpty()) {
-      result = SuccessDefault(ResultType);
-      FResultText.clear();
-      return finish();
-    }
-    const int column = rows.ColumnIndex(ResultField);
-    if (column < 0) {
-      if (!FNoLogs) LogQuery(sql + QStringLiteral(";\t") + paramsText, QStringLiteral("ОшибкаРез"));
-      FResultText = kNoField;
-      return finish();
-    }
-    // A statement that returns no row gives the column's NULL value.
-    const QVariant value = rows.rows.isEmpty() ? QVariant() : rows.rows.first()[column];
-    result = Convert(value, ResultType);
+  TStatementRun run;
+  run.maxRows = ResultField.isEmpty() ? 0 : 1;
+  run.fewPseudoText = kFewPseudoParams;
+  run.logFewPseudo = true;
+  const QVariant result = RunStatement(SQLQuery, Params, run) == TRunOutcome::Done
+                              ? SingleResult(run, ResultField, ResultType)
+                              : FailureDefault(ResultType);
+  FQuickWork = false;
+  FNoLogs = false;
+  return result;
+}
+
+QVariant TTavDataBase::SingleResult(const TStatementRun &run, const QString &ResultField,
+                                    TExecReturnType ResultType) {
+  if (ResultField.isEmpty()) {
     FResultText.clear();
-    if (!FNoLogs) {
-      const bool bigBlob = rows.columns[column].isBlob && TFbStatement::ValueText(value).size() > 100;
-      LogQuery(Mask(bigBlob ? QStringLiteral("Получено Blob") : TFbStatement::ValueText(result), secrets),
-               QStringLiteral("Результат"));
-    }
-  } catch (const TDbError &e) {
-    FDB->Rollback(TTrKind::Write);
-    HandleDbError(sql, paramsText, e.message(), secrets, true);
-    result = FailureDefault(ResultType);
+    return SuccessDefault(ResultType);
   }
-  return finish();
+  const int column = run.rows.ColumnIndex(ResultField);
+  if (column < 0) {
+    if (!FNoLogs) LogQuery(run.sql + QStringLiteral(";\t") + run.paramsText, QStringLiteral("ОшибкаРез"));
+    FResultText = kNoField;
+    return FailureDefault(ResultType);
+  }
+  // A statement that returns no row gives the column's NULL value.
+  const QVariant value = run.rows.rows.isEmpty() ? QVariant() : run.rows.rows.first()[column];
+  const QVariant result = Convert(value, ResultType);
+  FResultText.clear();
+  if (!FNoLogs) {
+    const bool bigBlob = run.rows.columns[column].isBlob && TFbStatement::ValueText(value).size() > 100;
+    LogQuery(Mask(bigBlob ? QStringLiteral("Получено Blob") : TFbStatement::ValueText(result), run.secrets),
+             QStringLiteral("Результат"));
+  }
+  return result;
 }
 
 bool TTavDataBase::ExecSQLRes(const QString &SQLQuery, const QVariantList &Params) {
-  bool result = false;
   QueryResClose();
   FSlowWork = true;
-  auto finish = [&]() {
-    if (!result) FSlowWork = false;
-    FNoLogs = false;
-    return result;
-  };
-  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return finish();
-  if (SQLQuery.isEmpty()) return finish();
-
-  QString sql = SQLQuery;
-  QString paramsText;
-  QStringList secrets;
-  try {
-    const int used = SubstitutePseudo(sql, Params);
-    if (HasPseudo(sql, used)) {
-      FResultText = kFewPseudoParamsRes;
-      return finish();
-    }
-    auto statement = PrepareAndBind(sql, Params, used, paramsText, secrets);
-    if (!statement) return finish();
-    FRows = statement->Execute(-1);
-    statement.reset();
-    FDB->Commit(TTrKind::Write);
+  TStatementRun run;
+  run.maxRows = -1;
+  run.fewPseudoText = kFewPseudoParamsRes;
+  run.logFewPseudo = false;
+  const TRunOutcome outcome = RunStatement(SQLQuery, Params, run);
+  if (outcome == TRunOutcome::Done) {
+    FRows = std::move(run.rows);
     FRow = 0;
-    result = true;
     FResultText.clear();
     if (!FNoLogs) LogQuery(QStringLiteral("True"), QStringLiteral("Результат"));
+  } else {
+    FSlowWork = false;
+    // also after the "midas.dll" branch of a database error
+    if (outcome == TRunOutcome::DbError) FResultText = kQueryError;
+  }
+  FNoLogs = false;
+  return outcome == TRunOutcome::Done;
+}
+
+TTavDataBase::TRunOutcome TTavDataBase::RunStatement(const QString &SQLQuery, const QVariantList &Params,
+                                                     TStatementRun &run) {
+  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return TRunOutcome::NotRun;
+  if (SQLQuery.isEmpty()) return TRunOutcome::NotRun;
+  run.sql = SQLQuery;
+  try {
+    const int used = SubstitutePseudo(run.sql, Params);
+    if (HasPseudo(run.sql, used)) {
+      if (run.logFewPseudo) LogQuery(run.sql, QStringLiteral("ПсПарамМен"));
+      FResultText = run.fewPseudoText;
+      return TRunOutcome::NotRun;
+    }
+    auto statement = PrepareAndBind(run.sql, Params, used, run.paramsText, run.secrets);
+    if (!statement) return TRunOutcome::NotRun;
+    run.rows = statement->Execute(run.maxRows);
+    statement.reset();
+    FDB->Commit(TTrKind::Write);
+    return TRunOutcome::Done;
   } catch (const TDbError &e) {
     FDB->Rollback(TTrKind::Write);
-    FRows = TDbRows();
-    HandleDbError(sql, paramsText, e.message(), secrets, true);
-    FResultText = kQueryError;
+    HandleDbError(run.sql, run.paramsText, e.message(), run.secrets);
+    return TRunOutcome::DbError;
   }
-  return finish();
 }
 
 bool TTavDataBase::QueryResNext(int NumRows) {

@@ -135,6 +135,27 @@ private:
   static bool HasPseudo(const QString &text, int index);
   std::unique_ptr<TFbStatement> PrepareAndBind(const QString &sql, const QVariantList &Params, int used,
                                                QString &paramsText, QStringList &secrets);
+  // After a database error: logs the statement (when FNoLogs kept it out of the log) and the
+  // error, sets the last result and heals a lost connection.
   void HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
-                     const QStringList &secrets, bool showMidas);
+                     const QStringList &secrets);
+
+  // One statement of ExecSQL or ExecSQLRes on its way through RunStatement.
+  struct TStatementRun {
+    int maxRows = -1;           // the rows to fetch (-1: all)
+    QString fewPseudoText;      // the last result when pseudo-parameters remain
+    bool logFewPseudo = false;  // whether that is logged ("ПсПарамМен")
+    QString sql;                // the text with the pseudo-parameters filled in
+    QString paramsText;         // the bound values as logged, secrets masked
+    QStringList secrets;        // the values masked in every record
+    TDbRows rows;               // what the statement returned
+  };
+  enum class TRunOutcome { Done, NotRun, DbError };
+  // The steps ExecSQL and ExecSQLRes share: reconnects a closed connection, fills in the
+  // pseudo-parameters, prepares, binds and logs the statement (PrepareAndBind), runs it and
+  // commits. NotRun: refused (no connection, no text, too few values; the last result says why).
+  // DbError: rolled back and handled (HandleDbError).
+  TRunOutcome RunStatement(const QString &SQLQuery, const QVariantList &Params, TStatementRun &run);
+  // ExecSQL's result after a completed statement: the named column of its first row, typed.
+  QVariant SingleResult(const TStatementRun &run, const QString &ResultField, TExecReturnType ResultType);
 };
