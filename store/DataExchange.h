@@ -24,24 +24,30 @@ enum class TExchangeOutcome { Done, NothingToExport, Cancelled, Failed };
 
 // The fixed texts of the exchange's messages.
 namespace ExchangeTexts {
-extern const QString FileExists1, FileExists2;  // "Файл с именем " "..." " уже существует. ..."
-extern const QString DeleteFailed;              // + error code
-extern const QString CreateFailed;              // + error code
+extern const QString FileExists1;   // "Файл с именем " + the file in quotes + FileExists2
+extern const QString FileExists2;   // " уже существует. Перезаписать файл?"
+extern const QString DeleteFailed;  // + error code
+extern const QString CreateFailed;  // + error code
 extern const QString NoResultsData;
 extern const QString NoResultsInPeriod;
-extern const QString WriteError0, WriteError1, WriteError2;
-extern const QString ExportDone1, ExportDone2;  // + count and word, + folder
-extern const QString OpenFailed;                // + error code
-extern const QString VersionUnreadable;         // + error code
-extern const QString HeaderUnreadable;          // + error code
+extern const QString WriteError0;        // the version word
+extern const QString WriteError1;        // the header
+extern const QString WriteError2;        // a record
+extern const QString ExportDone1;        // + count and word
+extern const QString ExportDone2;        // + folder
+extern const QString OpenFailed;         // + error code
+extern const QString VersionUnreadable;  // + error code
+extern const QString HeaderUnreadable;   // + error code
 extern const QString HeaderInvalid;
-extern const QString UserExists, UserNotFound;  // endings of the import's question
+extern const QString UserExists;    // ending of the import's question: a user was found
+extern const QString UserNotFound;  // ending of the import's question: none was found
 extern const QString CreateUserFailed;
 extern const QString RecordUnreadable;  // + error code
 extern const QString RecordInvalid;
 extern const QString StoreFailed;
 extern const QString ImportDone;
-extern const QString AddButton, NewButton;  // "Добавить", "Новый"
+extern const QString AddButton;  // "Добавить"
+extern const QString NewButton;  // "Новый"
 }  // namespace ExchangeTexts
 
 class TDataExchange {
@@ -79,7 +85,6 @@ protected:
   virtual qint64 writeBlock(QFileDevice &out, const char *data, qint64 size);
 
 private:
-  qint64 findUser(const QString &name, const QDate &birthDay, int sex);
   TExchangeOutcome fail(const QString &message);
 
   TTavDataBase &FDb;

@@ -208,8 +208,8 @@ int TTavDataBase::SubstitutePseudo(QString &text, const QVariantList &params) {
 }
 
 void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
-                                 const QStringList &secrets) {
-  if (FNoLogs) {
+                                 const QStringList &secrets, bool statementLogged) {
+  if (!statementLogged) {
     LogQuery(sql, QStringLiteral("Запрос"));
     LogQuery(paramsText, QStringLiteral("Параметры"));
   }
@@ -312,7 +312,7 @@ TTavDataBase::TRunOutcome TTavDataBase::RunStatement(const QString &SQLQuery, co
     return TRunOutcome::Done;
   } catch (const TDbError &e) {
     FDB->Rollback(TTrKind::Write);
-    HandleDbError(run.sql, run.paramsText, e.message(), run.secrets);
+    HandleDbError(run.sql, run.paramsText, e.message(), run.secrets, !FNoLogs);
     return TRunOutcome::DbError;
   }
 }
@@ -381,6 +381,7 @@ bool TTavDataBase::Connect(const QString &UserName, const QString &Password, boo
 }
 
 bool TTavDataBase::Disconnect(bool AllowLogs) {
+  FBatch.reset();  // a statement belongs to its connection
   if (FDB->Connected()) {
     try {
       FDB->CommitAll();
@@ -502,34 +503,99 @@ QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLog
   return QString();
 }
 
-// Prepares the statement in the write transaction and binds the values after the
-// pseudo-parameters by position ("!NULL" binds NULL); builds the parameter text with secrets
-// masked and logs the statement and its parameters. With too few values: rolls back, logs,
-// sets the last result and gives null.
 std::unique_ptr<TFbStatement> TTavDataBase::PrepareAndBind(const QString &sql, const QVariantList &Params,
                                                            int used, QString &paramsText,
                                                            QStringList &secrets) {
   auto statement = FDB->Prepare(sql, TTrKind::Write);
-  const int count = statement->ParamCount();
-  if (Params.size() - used < count) {
+  if (!BindValues(*statement, Params, used)) {
     statement.reset();
     FDB->Rollback(TTrKind::Write);
-    LogQuery(sql, QStringLiteral("ПарамМен"));
-    FResultText = kFewParams;
+    RefuseFewValues(sql);
     return nullptr;
   }
-  for (int k = 0; k < count; ++k) {
-    const QVariant &value = Params[used + k];
-    const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
-    statement->Bind(k, isNull ? QVariant() : value);
-    const bool secret = IsSecretParam(statement->Parsed().names[k]);
-    const QString text = TFbStatement::ValueText(value);
-    if (secret && !isNull) secrets << text;
-    paramsText += (secret ? kMask : text) + QLatin1Char(';');
-  }
+  paramsText = ParamsText(*statement, Params, used, secrets);
   if (!FNoLogs) {
     LogQuery(sql, QStringLiteral("Запрос"));
-    if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
+    if (statement->ParamCount() > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
   }
   return statement;
+}
+
+bool TTavDataBase::IsNullMarker(const QVariant &value) {
+  return value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
+}
+
+bool TTavDataBase::BindValues(TFbStatement &statement, const QVariantList &Params, int used) {
+  const int count = statement.ParamCount();
+  if (Params.size() - used < count) return false;
+  for (int k = 0; k < count; ++k) {
+    const QVariant &value = Params[used + k];
+    statement.Bind(k, IsNullMarker(value) ? QVariant() : value);
+  }
+  return true;
+}
+
+void TTavDataBase::RefuseFewValues(const QString &sql) {
+  LogQuery(sql, QStringLiteral("ПарамМен"));
+  FResultText = kFewParams;
+}
+
+QString TTavDataBase::ParamsText(const TFbStatement &statement, const QVariantList &Params, int used,
+                                 QStringList &secrets) {
+  QString text;
+  for (int k = 0; k < statement.ParamCount(); ++k) {
+    const QVariant &value = Params[used + k];
+    const bool secret = IsSecretParam(statement.Parsed().names[k]);
+    const QString valueText = TFbStatement::ValueText(value);
+    if (secret && !IsNullMarker(value)) secrets << valueText;
+    text += (secret ? kMask : valueText) + QLatin1Char(';');
+  }
+  return text;
+}
+
+bool TTavDataBase::PrepareBatch(const QString &SQLQuery) {
+  FBatch.reset();
+  FBatchSql = SQLQuery;
+  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return false;
+  try {
+    FBatch = FDB->Prepare(SQLQuery, TTrKind::Write);
+    return true;
+  } catch (const TDbError &e) {
+    HandleDbError(SQLQuery, QString(), e.message(), {}, false);
+    return false;
+  }
+}
+
+bool TTavDataBase::ExecBatch(const QVariantList &Params) {
+  if (!FBatch) {
+    FResultText = kQueryError;
+    return false;
+  }
+  if (!BindValues(*FBatch, Params, 0)) {
+    FBatch.reset();
+    RefuseFewValues(FBatchSql);
+    return false;
+  }
+  try {
+    FBatch->Execute(0);
+    return true;
+  } catch (const TDbError &e) {
+    QStringList secrets;
+    const QString paramsText = ParamsText(*FBatch, Params, 0, secrets);
+    FBatch.reset();
+    HandleDbError(FBatchSql, paramsText, e.message(), secrets, false);
+    return false;
+  }
+}
+
+bool TTavDataBase::CommitBatch() {
+  FBatch.reset();
+  try {
+    FDB->Commit(TTrKind::Write);
+    return true;
+  } catch (const TDbError &e) {
+    FDB->Rollback(TTrKind::Write);
+    HandleDbError(QStringLiteral("commit"), QString(), e.message(), {}, false);
+    return false;
+  }
 }

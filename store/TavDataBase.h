@@ -82,6 +82,15 @@ public:
   QVariant QueryResField(const QString &FieldName);
   void QueryResClose();
 
+  // A statement run once for every item of a batch (the import stores each record of a file with
+  // one): PrepareBatch prepares it in the write transaction, ExecBatch binds the values by position
+  // ("!NULL" binds NULL) and runs it, CommitBatch commits what the runs stored. Runs are not
+  // logged. A failure (false) is logged and handled as ExecSQL's are and drops the statement; what
+  // the runs before it stored stays for CommitBatch. A failed commit is rolled back.
+  bool PrepareBatch(const QString &SQLQuery);
+  bool ExecBatch(const QVariantList &Params);
+  bool CommitBatch();
+
   // Runs a script; a database error reaches the caller as TDbError.
   bool ExecScript(const QString &ScriptText, const QVariantList &Params = {});
   // Runs an upgrade script file part by part; the error text of the part that stopped it, or empty.
@@ -126,6 +135,8 @@ private:
   bool FSlowWork = false;
   bool FNoLogs = false;
   TLogSink FLogSink;
+  std::unique_ptr<TFbStatement> FBatch;  // the statement of the current batch
+  QString FBatchSql;
 
   void Log(const QString &text, TRecordType type, const QString &marker = QString());
   void LogQuery(const QString &text, const QString &marker);
@@ -133,12 +144,23 @@ private:
   // Replaces ":~0", ":~1", ... by the values' text; returns how many values were consumed.
   static int SubstitutePseudo(QString &text, const QVariantList &params);
   static bool HasPseudo(const QString &text, int index);
+  static bool IsNullMarker(const QVariant &value);  // the text "!NULL"
+  // Binds the values from index used on by position; false when fewer remain than parameters.
+  static bool BindValues(TFbStatement &statement, const QVariantList &Params, int used);
+  // Logs "ПарамМен" and sets the last result of too few values.
+  void RefuseFewValues(const QString &sql);
+  // The bound values as logged ("value;" each, secrets as "***"); adds the secret values to secrets.
+  static QString ParamsText(const TFbStatement &statement, const QVariantList &Params, int used,
+                            QStringList &secrets);
+  // Prepares the statement in the write transaction, binds the values after the pseudo-parameters
+  // and logs the statement and its parameters. With too few values: rolls back, logs, sets the
+  // last result and gives null.
   std::unique_ptr<TFbStatement> PrepareAndBind(const QString &sql, const QVariantList &Params, int used,
                                                QString &paramsText, QStringList &secrets);
-  // After a database error: logs the statement (when FNoLogs kept it out of the log) and the
+  // After a database error: logs the statement (unless it was logged before it ran) and the
   // error, sets the last result and heals a lost connection.
   void HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
-                     const QStringList &secrets);
+                     const QStringList &secrets, bool statementLogged);
 
   // One statement of ExecSQL or ExecSQLRes on its way through RunStatement.
   struct TStatementRun {

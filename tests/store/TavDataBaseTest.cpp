@@ -282,6 +282,35 @@ TEST_F(TavDataBaseTest, LogRecordsCarryMarkerAndAlias) {
   EXPECT_EQ(Markers(), (QStringList{"ЗапросA1", "ОшибкаРезA1"}));
 }
 
+// A batch: one statement for many runs, none of them logged; a failed run is logged with its values
+// and drops the statement, and what the runs before it stored is kept by the commit.
+TEST_F(TavDataBaseTest, BatchKeepsWhatWasStoredBeforeAFailedRun) {
+  wrapper->SetAlias(QStringLiteral("A1"));
+  const QString insert =
+      QStringLiteral("insert into COMMENTS (ID_COMMENTS, TEXT_COMMENTS) values (0, cast(:T as varchar(5)))");
+  ASSERT_TRUE(wrapper->PrepareBatch(insert));
+  EXPECT_TRUE(wrapper->ExecBatch({QStringLiteral("one")}));
+  EXPECT_TRUE(wrapper->ExecBatch({QStringLiteral("!NULL")}));
+  EXPECT_TRUE(records.empty());
+  EXPECT_FALSE(wrapper->ExecBatch({QStringLiteral("far too long")}));
+  EXPECT_EQ(Markers(), (QStringList{"ЗапросA1", "ПараметрыA1", "ОшибкаЗапA1"}));
+  EXPECT_EQ(records[1].text, QStringLiteral("far too long;"));
+  EXPECT_EQ(wrapper->ResultText(), TTavDataBase::kQueryError);
+  EXPECT_FALSE(wrapper->ExecBatch({QStringLiteral("two")}));  // the statement is gone
+  EXPECT_TRUE(wrapper->CommitBatch());
+  EXPECT_EQ(connection->Query(QStringLiteral("select count(*), count(TEXT_COMMENTS) from COMMENTS")).rows,
+            (QList<QVariantList>{{2, 1}}));
+
+  records.clear();
+  ASSERT_TRUE(wrapper->PrepareBatch(insert));
+  EXPECT_FALSE(wrapper->ExecBatch({}));
+  EXPECT_EQ(Markers(), (QStringList{"ПарамМенA1"}));
+  EXPECT_EQ(wrapper->ResultText(), TTavDataBase::kFewParams);
+  EXPECT_FALSE(wrapper->PrepareBatch(QStringLiteral("insert into NO_TABLE values (:A)")));
+  EXPECT_EQ(Markers().last(), QStringLiteral("ОшибкаЗапA1"));
+  EXPECT_TRUE(wrapper->CommitBatch());
+}
+
 TEST_F(TavDataBaseTest, SecretsNeverReachALogRecord) {
   const QString secret = QStringLiteral("s3cret-Пароль");
   AddPatient(QStringLiteral("Петров"), secret);
