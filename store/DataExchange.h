@@ -1,5 +1,6 @@
 // Export of one user's results into an ".sxp" file and import of such a file, with every question
-// and message through the dialog service (the exchange window only adds its pickers and buttons).
+// and message through the dialog service, so the exchange window (which only adds its pickers and
+// buttons), "sarvo-db export|import" and the tests share it.
 #pragma once
 
 #include "store/SxpFile.h"
@@ -59,7 +60,10 @@ public:
   // file name the file is "<the user's export folder>/yyyy.MM.dd_HH.mm.ss.sxp".
   TExchangeOutcome Export(const TExchangeUser &user, const QDateTime &begin, const QDateTime &end,
                           const QString &fileName = QString());
-  // Imports a file (the caller has asked for it): finds or creates the user, stores every result.
+  // Imports a file (the caller has asked for it): finds or creates the user (asking the operator
+  // which), stores every result. A result is matched on its owner too, so a result of another user
+  // is never taken over; a comment is stored without the zeros that pad it in the file (an
+  // editable comment of at most 1000 characters, no stray characters on screen, in print or mail).
   TExchangeOutcome Import(const QString &fileName);
 
   // The user a file would be added to: reads the file's header and looks the user up by name, date

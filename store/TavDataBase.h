@@ -38,6 +38,16 @@ struct TParts {
 
 class TFbStatement;
 
+// Pseudo-parameters ":~0", ":~1", ... are replaced by the values' text before preparing; the
+// values after them bind the statement's named parameters by position ("!NULL" binds NULL).
+// ExecSQL gives a typed single result with fixed failure and success defaults; ExecSQLRes opens
+// the one cursor, all rows fetched at once. Every statement is logged as query records with
+// markers ("Запрос", "Параметры", "Результат", "ОшибкаЗап" ...) followed by the alias; a lost
+// connection is healed by reconnecting after the failed call. No operation but the script ones
+// lets a database error out: failures come back as defaults, false or an empty cursor, with the
+// last result text (ResultText) set.
+// Secrets: parameters whose name contains PASS or PWD are logged as "***", and their values and the
+// connection password are masked in every record, also inside the engine's error message.
 class TTavDataBase {
 public:
   // Fixed texts of the last result.
@@ -93,9 +103,12 @@ public:
 
   // Runs a script; a database error reaches the caller as TDbError.
   bool ExecScript(const QString &ScriptText, const QVariantList &Params = {});
-  // Runs an upgrade script file part by part; the error text of the part that stopped it, or empty.
+  // Runs an upgrade script file part by part (SplitUpgradeScript); the error text of the part
+  // that stopped it, or empty.
   QString UpgradeDBFromScript(const QString &FileName, bool WriteLogs);
-  // The parts of an upgrade script's text (lines ending with LF or CR LF).
+  // The parts of an upgrade script's text (lines ending with LF or CR LF): each part ends with a
+  // line containing "commit"; "--i:" lines describe a part, "--e--", "--r--" and "--er--" lines
+  // set its IgnoreErrors and DoReconnect flags.
   static QVector<TParts> SplitUpgradeScript(const QString &text);
   // The text of a script file: a byte-order mark selects UTF-8 or UTF-16; without one, text that
   // is valid UTF-8 is read as UTF-8, anything else as Windows-1251.
