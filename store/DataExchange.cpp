@@ -99,7 +99,8 @@ QString Characters(const QString &text, int first, int count) {
   return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData() + first), n);
 }
 
-std::string Bytes(const QByteArray &b, int max) {
+// The first max bytes of b.
+std::string FirstBytes(const QByteArray &b, int max) {
   return std::string(b.constData(), size_t(std::min<int>(b.size(), max)));
 }
 
@@ -434,8 +435,8 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
   };
 
   TSxpHeader header;
-  for (int i = 0; i < 3; ++i) header.name[i] = Bytes(ToCp1251(Characters(user.Name, i * 100, 100)), 100);
-  header.email = Bytes(ToCp1251(user.Email), int(Sxp::kShortStringMax));
+  for (int i = 0; i < 3; ++i) header.name[i] = FirstBytes(ToCp1251(Characters(user.Name, i * 100, 100)), 100);
+  header.email = FirstBytes(ToCp1251(user.Email), int(Sxp::kShortStringMax));
   header.sex = uint8_t(user.Sex);
   header.count = uint16_t(std::min(rowCount, 0xFFFF));  // the field holds 65535 at most
   header.birthDay = ToSxp(user.BirthDay);

@@ -94,6 +94,8 @@ private:
   QByteArray ReadBlob(ISC_QUAD id);
   QVector<TDbColumn> Columns() const;
   QVariant ReadColumn(unsigned index);
+  QDate DecodeDate(ISC_DATE date) const;
+  QTime DecodeTime(ISC_TIME time) const;
   QVariantList ReadRow();
   unsigned char *InputData() { return FInputCount ? FInputBuffer.data() : nullptr; }
 
@@ -208,23 +210,11 @@ QVariant TExecution::ReadColumn(unsigned index) {
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return Load<double>(data);
     case SQL_BOOLEAN: return bool(*data != 0);
-    case SQL_TYPE_DATE: {
-      unsigned year, month, day;
-      FUtil->decodeDate(Load<ISC_DATE>(data), &year, &month, &day);
-      return QDate(int(year), int(month), int(day));
-    }
-    case SQL_TYPE_TIME: {
-      unsigned hours, minutes, seconds, fractions;
-      FUtil->decodeTime(Load<ISC_TIME>(data), &hours, &minutes, &seconds, &fractions);
-      return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
-    }
+    case SQL_TYPE_DATE: return DecodeDate(Load<ISC_DATE>(data));
+    case SQL_TYPE_TIME: return DecodeTime(Load<ISC_TIME>(data));
     case SQL_TIMESTAMP: {
       const ISC_TIMESTAMP v = Load<ISC_TIMESTAMP>(data);
-      unsigned year, month, day, hours, minutes, seconds, fractions;
-      FUtil->decodeDate(v.timestamp_date, &year, &month, &day);
-      FUtil->decodeTime(v.timestamp_time, &hours, &minutes, &seconds, &fractions);
-      return QDateTime(QDate(int(year), int(month), int(day)),
-                       QTime(int(hours), int(minutes), int(seconds), int(fractions / 10)));
+      return QDateTime(DecodeDate(v.timestamp_date), DecodeTime(v.timestamp_time));
     }
     case SQL_BLOB: {
       const QByteArray bytes = ReadBlob(Load<ISC_QUAD>(data));
@@ -233,6 +223,24 @@ QVariant TExecution::ReadColumn(unsigned index) {
     }
     default: return QVariant();
   }
+}
+
+QDate TExecution::DecodeDate(ISC_DATE date) const {
+  unsigned year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  FUtil->decodeDate(date, &year, &month, &day);
+  return QDate(int(year), int(month), int(day));
+}
+
+// Firebird keeps times in units of 100 microseconds.
+QTime TExecution::DecodeTime(ISC_TIME time) const {
+  unsigned hours = 0;
+  unsigned minutes = 0;
+  unsigned seconds = 0;
+  unsigned fractions = 0;
+  FUtil->decodeTime(time, &hours, &minutes, &seconds, &fractions);
+  return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
 }
 
 QVariantList TExecution::ReadRow() {

@@ -53,12 +53,14 @@ TSxpDateTime GetDateTime(const uint8_t *p) {
 }
 
 // Field offsets of a record by layout.
-struct RecordOffsets {
-  size_t res, created, comment;
+struct TRecordOffsets {
+  size_t res;
+  size_t created;
+  size_t comment;
 };
 
-RecordOffsets OffsetsOf(TSxpLayout layout) {
-  return layout == TSxpLayout::V3 ? RecordOffsets{7, 91, 99} : RecordOffsets{5, 89, 97};
+TRecordOffsets OffsetsOf(TSxpLayout layout) {
+  return layout == TSxpLayout::V3 ? TRecordOffsets{7, 91, 99} : TRecordOffsets{5, 89, 97};
 }
 
 bool DateNotAfter(const TSxpDate &a, const TSxpDate &b) {
@@ -146,7 +148,7 @@ bool DecodeHeader(TSxpLayout layout, const uint8_t *p, TSxpHeader &h) {
 }
 
 void DecodeRecord(TSxpLayout layout, const uint8_t *p, TSxpRecord &r) {
-  const RecordOffsets o = OffsetsOf(layout);
+  const TRecordOffsets o = OffsetsOf(layout);
   r.num = p[0];
   r.sem = p[1];
   r.oT = p[2];

@@ -90,7 +90,8 @@ QVariant NullValue(TExecReturnType type) {
   }
 }
 
-QVariant Convert(const QVariant &value, TExecReturnType type) {
+// A column's value as the result type asks for it.
+QVariant TypedValue(const QVariant &value, TExecReturnType type) {
   if (value.isNull()) return NullValue(type);
   switch (type) {
     case ertVariant: return value;
@@ -260,7 +261,7 @@ QVariant TTavDataBase::SingleResult(const TStatementRun &run, const QString &Res
   }
   // A statement that returns no row gives the column's NULL value.
   const QVariant value = run.rows.rows.isEmpty() ? QVariant() : run.rows.rows.first()[column];
-  const QVariant result = Convert(value, ResultType);
+  const QVariant result = TypedValue(value, ResultType);
   FResultText.clear();
   if (!FNoLogs) {
     const bool bigBlob = run.rows.columns[column].isBlob && TFbStatement::ValueText(value).size() > 100;
@@ -401,7 +402,8 @@ bool TTavDataBase::Disconnect(bool AllowLogs) {
 }
 
 bool TTavDataBase::Reconnect(const QString &NewUserName, const QString &NewPassword, bool AllowLogs) {
-  QString user = NewUserName, password = NewPassword;
+  QString user = NewUserName;
+  QString password = NewPassword;
   if (user.isEmpty() && password.isEmpty()) {
     user = FDB->UserName();
     password = FDB->Password();
@@ -479,7 +481,8 @@ QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLog
     return message;
   }
   const QVector<TParts> parts = SplitUpgradeScript(DecodeScriptFile(file.readAll()));
-  const QString user = FDB->UserName(), password = FDB->Password();
+  const QString user = FDB->UserName();
+  const QString password = FDB->Password();
   for (int k = 0; k < parts.size(); ++k) {
     const TParts &part = parts[k];
     try {

@@ -57,7 +57,8 @@ protected:
 
   TScriptedDialogService dialogs;
   QTemporaryDir dir;
-  QString serverDir, remotePath;
+  QString serverDir;
+  QString remotePath;
   QByteArray output;
   int port = 0;
 };

@@ -94,7 +94,8 @@ TEST_F(TavDataBaseTest, ResultTypingValuesNullsFailuresAndSuccessDefaults) {
     EXPECT_TRUE(wrapper->ResultText().isEmpty()) << c.select;
   }
 
-  const QDateTime zero = TTavDataBase::DateTimeFromDays(0), minusOne = TTavDataBase::DateTimeFromDays(-1);
+  const QDateTime zero = TTavDataBase::DateTimeFromDays(0);
+  const QDateTime minusOne = TTavDataBase::DateTimeFromDays(-1);
   EXPECT_EQ(zero, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
   EXPECT_EQ(minusOne, QDateTime(QDate(1899, 12, 29), QTime(0, 0)));
   // type, NULL value, failure default, success default (no result column)
