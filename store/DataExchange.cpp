@@ -270,7 +270,9 @@ qint64 CreateUser(TTavDataBase &db, const TFileUser &user) {
 
 // The values of one record in the order of MeasureColumns.
 QVariantList RecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner) {
-  QVariantList values = {0, owner, ToQt(r.created), CommentText(r.comment)};
+  QVariantList values;
+  values.reserve(4 + 7 + int(Sxp::kGroups * Sxp::kItems));
+  values << 0 << owner << ToQt(r.created) << CommentText(r.comment);
   for (uint8_t v : {r.num, r.sem, r.oT, r.addOr, r.addNo}) values << int(v);
   if (layout == TSxpLayout::V3) values << int(r.val) << int(r.tag);
   for (const auto &group : r.res)

@@ -82,8 +82,8 @@ public:
         FStatement(statement),
         FUtil(FirebirdApi::Master()->getUtilInterface()) {}
 
-  // The input message: the value of every "?" in order.
-  void BuildInputMessage(const QVector<QVariant> &values);
+  // The input message: for every "?" in order, the value of its name.
+  void BuildInputMessage(const QVector<int> &occurrences, const QVector<QVariant> &values);
   // Runs the statement and returns its rows (at most maxRows; -1: all).
   TDbRows Fetch(unsigned statementType, int maxRows);
 
@@ -112,13 +112,15 @@ private:
   std::vector<unsigned char> FOutputBuffer;
 };
 
-void TExecution::BuildInputMessage(const QVector<QVariant> &values) {
+void TExecution::BuildInputMessage(const QVector<int> &occurrences, const QVector<QVariant> &values) {
   TObject<IMessageMetadata> declared(FStatement->getInputMetadata(FStatus));
   FInputCount = declared->getCount(FStatus);
   std::vector<TInputValue> inputs;
   inputs.reserve(FInputCount);
-  for (unsigned i = 0; i < FInputCount; ++i)
-    inputs.push_back(InputValue(values.value(int(i)), BaseType(declared.get(), FStatus, i)));
+  for (unsigned i = 0; i < FInputCount; ++i) {
+    const int name = int(i) < occurrences.size() ? occurrences[int(i)] : -1;
+    inputs.push_back(InputValue(name >= 0 ? values[name] : QVariant(), BaseType(declared.get(), FStatus, i)));
+  }
   FInputMetadata = InputMetadata(declared.get(), inputs);
   FInputBuffer.assign(FInputMetadata->getMessageLength(FStatus), 0);
   for (unsigned i = 0; i < FInputCount; ++i) {
@@ -326,12 +328,9 @@ QString TFbStatement::ValueText(const QVariant &value) {
 
 TDbRows TFbStatement::Execute(int maxRows) {
   ITransaction *transaction = FConnection->Transaction(FKind);
-  QVector<QVariant> values;  // the value of every "?" in order
-  values.reserve(FParsed.occurrences.size());
-  for (int name : FParsed.occurrences) values << FValues[name];
   return FirebirdApi::Call([&](ThrowStatusWrapper *status) {
     TExecution execution(status, FConnection->FAttachment, transaction, FStatement);
-    execution.BuildInputMessage(values);
+    execution.BuildInputMessage(FParsed.occurrences, FValues);
     return execution.Fetch(FType, maxRows);
   });
 }
