@@ -1,5 +1,8 @@
 #include "store/SqlText.h"
 
+#include "common/Cp1251.h"
+
+#include <QStringDecoder>
 #include <utility>
 
 namespace {
@@ -205,4 +208,64 @@ QStringList SqlHeadWords(const QString &sql, int count) {
     words << ReadWord(sql, i);
   }
   return words;
+}
+
+QString DecodeScriptFile(const QByteArray &bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  if (bytes.startsWith("\xFF\xFE")) {
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    return decoder(bytes.mid(2));
+  }
+  if (bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(QStringDecoder::Utf16BE);
+    return decoder(bytes.mid(2));
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(bytes);
+  if (!utf8.hasError()) return text;
+  return FromCp1251(bytes);
+}
+
+QVector<TParts> SplitUpgradeScript(const QString &text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString &line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  auto hasCommit = [](const QString &line) {
+    return line.contains(QLatin1String("commit"), Qt::CaseInsensitive);
+  };
+  int count = 0;
+  for (const QString &line : lines)
+    if (hasCommit(line)) ++count;
+  QVector<TParts> parts(count);
+  if (count == 0) return parts;
+  int current = 0;
+  for (const QString &line : lines) {
+    TParts &part = parts[current];
+    bool flagLine = false;
+    if (line.startsWith(QLatin1String("--i:"))) {
+      part.Info = line.mid(4).trimmed();
+      flagLine = true;
+    } else {
+      const QString rest = line.mid(2);
+      const int end = rest.indexOf(QLatin1String("--"));
+      const QString flags = end < 0 ? QString() : rest.left(end);
+      bool onlyFlags = !flags.isEmpty();
+      for (QChar c : flags)
+        if (c != QLatin1Char('e') && c != QLatin1Char('r')) {
+          onlyFlags = false;
+          break;
+        }
+      if (onlyFlags) {
+        part.IgnoreErrors = part.IgnoreErrors || flags.contains(QLatin1Char('e'));
+        part.DoReconnect = part.DoReconnect || flags.contains(QLatin1Char('r'));
+        flagLine = true;
+      }
+    }
+    if (!flagLine) part.Script += line + QStringLiteral("\r\n");
+    if (hasCommit(line)) {
+      if (++current >= count) break;
+    }
+  }
+  return parts;
 }

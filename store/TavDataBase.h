@@ -28,14 +28,6 @@ enum TExecReturnType {
   ertTime
 };
 
-// One part of an upgrade script.
-struct TParts {
-  QString Script;  // the part's statements, lines joined with CR LF
-  QString Info;    // the part's description ("--i:" line)
-  bool IgnoreErrors = false;
-  bool DoReconnect = false;
-};
-
 class TFbStatement;
 
 // Pseudo-parameters ":~0", ":~1", ... are replaced by the values' text before preparing; the
@@ -103,16 +95,9 @@ public:
 
   // Runs a script; a database error reaches the caller as TDbError.
   bool ExecScript(const QString &ScriptText, const QVariantList &Params = {});
-  // Runs an upgrade script file part by part (SplitUpgradeScript); the error text of the part
-  // that stopped it, or empty.
+  // Runs an upgrade script file (DecodeScriptFile) part by part (SplitUpgradeScript,
+  // store/SqlText.h); the error text of the part that stopped it, or empty.
   QString UpgradeDBFromScript(const QString &FileName, bool WriteLogs);
-  // The parts of an upgrade script's text (lines ending with LF or CR LF): each part ends with a
-  // line containing "commit"; "--i:" lines describe a part, "--e--", "--r--" and "--er--" lines
-  // set its IgnoreErrors and DoReconnect flags.
-  static QVector<TParts> SplitUpgradeScript(const QString &text);
-  // The text of a script file: a byte-order mark selects UTF-8 or UTF-16; without one, text that
-  // is valid UTF-8 is read as UTF-8, anything else as Windows-1251.
-  static QString DecodeScriptFile(const QByteArray &bytes);
 
   QString ResultText() const { return FResultText; }
   // The engine's message of the last failed connection or statement (secrets masked).
