@@ -2,13 +2,6 @@
 
 namespace ByteOrder {
 
-uint16_t GetU16LE(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-void SetU16LE(uint8_t *p, uint16_t value) {
-  p[0] = uint8_t(value & 0xFF);
-  p[1] = uint8_t(value >> 8);
-}
-
 void PutU16LE(std::vector<uint8_t> &out, uint16_t value) {
   out.resize(out.size() + 2);
   SetU16LE(out.data() + out.size() - 2, value);

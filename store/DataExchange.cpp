@@ -136,7 +136,7 @@ QStringList GroupColumns(int items) {
   return columns;
 }
 
-// The MEASURES columns an import stores, in the order of RecordValues.
+// The MEASURES columns an import stores, in the order of PutRecordValues.
 QStringList MeasureColumns(TSxpLayout layout) {
   return QStringList{"ID_MEASURE", "ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) +
          GroupColumns(int(Sxp::kItems));
@@ -268,16 +268,20 @@ qint64 CreateUser(TTavDataBase &db, const TFileUser &user) {
       .toLongLong();
 }
 
-// The values of one record in the order of MeasureColumns.
-QVariantList RecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner) {
-  QVariantList values;
-  values.reserve(4 + 7 + int(Sxp::kGroups * Sxp::kItems));
-  values << 0 << owner << ToQt(r.created) << CommentText(r.comment);
-  for (uint8_t v : {r.num, r.sem, r.oT, r.addOr, r.addNo}) values << int(v);
-  if (layout == TSxpLayout::V3) values << int(r.val) << int(r.tag);
+// The values of one record in the order of MeasureColumns, written over values (sized once, the
+// list serves every record of a file).
+void PutRecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner, QVariantList &values) {
+  const int summaryCount = layout == TSxpLayout::V3 ? 7 : 5;
+  values.resize(4 + summaryCount + int(Sxp::kGroups * Sxp::kItems));
+  QVariant *next = values.data();
+  *next++ = 0;  // ID_MEASURE: a new key, or the key of the result matched
+  *next++ = owner;
+  *next++ = ToQt(r.created);
+  *next++ = CommentText(r.comment);
+  const uint8_t summary[] = {r.num, r.sem, r.oT, r.addOr, r.addNo, r.val, r.tag};
+  for (int k = 0; k < summaryCount; ++k) *next++ = int(summary[k]);
   for (const auto &group : r.res)
-    for (int8_t v : group) values << int(v);
-  return values;
+    for (int8_t v : group) *next++ = int(v);
 }
 
 // Storing: every record of the file with one prepared statement; what was stored is committed also
@@ -286,6 +290,7 @@ QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &sto
   TSxpReader &reader = file.Reader();
   const TSxpLayout layout = reader.Layout();
   QString failure;
+  QVariantList values;
   if (db.PrepareBatch(TDataExchange::UpdateOrInsertSql(layout))) {
     for (;;) {
       TSxpRecord record;
@@ -299,7 +304,8 @@ QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &sto
         failure = RecordInvalid;
         break;
       }
-      if (!db.ExecBatch(RecordValues(layout, record, owner))) {
+      PutRecordValues(layout, record, owner, values);
+      if (!db.ExecBatch(values)) {
         failure = StoreFailed;
         break;
       }
