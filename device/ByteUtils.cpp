@@ -12,25 +12,6 @@ uint8_t Checksum(const uint8_t *data, size_t count) {
 
 uint8_t Checksum(const std::vector<uint8_t> &bytes) { return Checksum(bytes.data(), bytes.size()); }
 
-uint16_t GetU16LE(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-void PutU16LE(std::vector<uint8_t> &out, uint16_t value) {
-  out.push_back(uint8_t(value & 0xFF));
-  out.push_back(uint8_t(value >> 8));
-}
-
-uint32_t GetU32BE(const uint8_t *p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-void PutU32BE(std::vector<uint8_t> &out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t((value >> shift) & 0xFF));
-}
-
-void PutU32LE(std::vector<uint8_t> &out, uint32_t value) {
-  for (int shift = 0; shift <= 24; shift += 8) out.push_back(uint8_t((value >> shift) & 0xFF));
-}
-
 std::string ToHex(const uint8_t *data, size_t count) {
   static const char digits[] = "0123456789ABCDEF";
   std::string s;

@@ -1,5 +1,7 @@
-// Byte helpers of the device link: the frame checksum and the byte orders of frames and data.
+// Byte helpers of the device link: the frame checksum and hex text (the byte orders: ByteOrder).
 #pragma once
+
+#include "common/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +14,12 @@ namespace ByteUtils {
 uint8_t Checksum(const uint8_t *data, size_t count);
 uint8_t Checksum(const std::vector<uint8_t> &bytes);
 
-// 16-bit value, low byte first.
-uint16_t GetU16LE(const uint8_t *p);
-void PutU16LE(std::vector<uint8_t> &out, uint16_t value);
-
-// 32-bit value, most significant byte first (the serial number and address of a frame).
-uint32_t GetU32BE(const uint8_t *p);
-void PutU32BE(std::vector<uint8_t> &out, uint32_t value);
-
-// 32-bit value, low byte first (the value in a data block's head).
-void PutU32LE(std::vector<uint8_t> &out, uint32_t value);
+// The byte orders of frames and data live in common/ByteOrder.h; the link's code names them here.
+using ByteOrder::GetU16LE;
+using ByteOrder::GetU32BE;
+using ByteOrder::PutU16LE;
+using ByteOrder::PutU32BE;
+using ByteOrder::PutU32LE;
 
 // "5A F0 00 00 00 01 4B": upper-case pairs separated by blanks (traces and diagnostics).
 std::string ToHex(const uint8_t *data, size_t count);

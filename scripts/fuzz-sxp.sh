@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target of the ".sxp" reader with clang and runs it for SECONDS seconds.
 # Usage: scripts/fuzz-sxp.sh SECONDS [WORK_DIR]   (WORK_DIR defaults to build/fuzz-sxp)
-# The codec needs neither Qt nor the database, so its sources are compiled directly.
+# The codec needs neither Qt nor the database, so its sources (and the byte-order helpers it
+# uses) are compiled directly.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:?usage: fuzz-sxp.sh SECONDS [WORK_DIR]}"
@@ -9,8 +10,8 @@ work="${2:-$root/build/fuzz-sxp}"
 mkdir -p "$work/corpus" "$work/seeds"
 
 bin="$work/sxp-reader-fuzz"
-srcs=("$root/store/SxpFile.cpp" "$root/tests/store/ExchangeFuzz/SxpReaderFuzz.cpp")
-if [ ! -x "$bin" ] || [ -n "$(find "${srcs[@]}" "$root/store/SxpFile.h" -newer "$bin")" ]; then
+srcs=("$root/store/SxpFile.cpp" "$root/common/ByteOrder.cpp" "$root/tests/store/ExchangeFuzz/SxpReaderFuzz.cpp")
+if [ ! -x "$bin" ] || [ -n "$(find "${srcs[@]}" "$root/store/SxpFile.h" "$root/common/ByteOrder.h" -newer "$bin")" ]; then
   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root" "${srcs[@]}" -o "$bin"
 fi

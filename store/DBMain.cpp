@@ -20,6 +20,13 @@ const QString TfdmMain::kWriteCheckSql = QStringLiteral("update PATIENTS set SEX
 namespace DataSets {
 
 namespace {
+// A dataset that only reads: its select, nothing else offered.
+TDataSetSql SelectOnly(const QString &select) {
+  TDataSetSql sql;
+  sql.select = select;
+  return sql;
+}
+
 const QString kPatientColumns = QStringLiteral(
     "select p.*, cast(coalesce((select sum(NUM) from MEASURES where ID_PATIENT=p.ID_PATIENT), 0) as INTGR) "
     "CNT, "
@@ -55,33 +62,19 @@ const TDataSetSql qMeasurs = {
     QStringLiteral("ID_MEASURING"),
     QString()};
 
-const TDataSetSql qSUser = {
-    QStringLiteral(
-        "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
-        "INTGR, KOEF2 INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select "
-        "NAME_NOSOLOGY from CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select "
-        "RES_Y_'||:i||', RES_X_'||:i||' from MEASURES where ID_MEASURE='||:ID; execute statement Q into "
-        ":KOEF1, :KOEF2; i=:i+1; if (:KOEF1>=0) then suspend; End end"),
-    QString(),
-    QString(),
-    QString(),
-    QString(),
-    QString(),
-    QString()};
+const TDataSetSql qSUser = SelectOnly(QStringLiteral(
+    "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
+    "INTGR, KOEF2 INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select "
+    "NAME_NOSOLOGY from CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select "
+    "RES_Y_'||:i||', RES_X_'||:i||' from MEASURES where ID_MEASURE='||:ID; execute statement Q into "
+    ":KOEF1, :KOEF2; i=:i+1; if (:KOEF1>=0) then suspend; End end"));
 
-const TDataSetSql qSRUser = {
-    QStringLiteral(
-        "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
-        "INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select NAME_NOSOLOGY from "
-        "CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select RES_Y_'||:i||' from MEASURES "
-        "where ID_MEASURE='||:ID; execute statement Q into :KOEF1; i=:i+1; if (:KOEF1>=0) then suspend; "
-        "End end"),
-    QString(),
-    QString(),
-    QString(),
-    QString(),
-    QString(),
-    QString()};
+const TDataSetSql qSRUser = SelectOnly(QStringLiteral(
+    "execute block(ID UID = :ID, I INTGR = :I, FIN INTGR = :FIN) returns(NAME_NOSOL STR_100, KOEF1 "
+    "INTGR) as declare variable Q STR_500; begin While (:i<=:FIN) do Begin select NAME_NOSOLOGY from "
+    "CAT_NOSOLOGIES where ID_NOSOLOGY=:i+1 into :NAME_NOSOL; Q= 'select RES_Y_'||:i||' from MEASURES "
+    "where ID_MEASURE='||:ID; execute statement Q into :KOEF1; i=:i+1; if (:KOEF1>=0) then suspend; "
+    "End end"));
 
 const TDataSetSql qMainMeas = {
     QStringLiteral("select ID_MEASURING, DT_CREATE, cast(IIF(STEP=0, 'brt3', 'brt2') as VARCHAR(5)) BRT from "
@@ -202,24 +195,24 @@ void TfdmMain::CreateQueryTend(const TIntegerList &Ids) { CreateQueryTend(ToIds(
 
 void TfdmMain::CreateQueryMulty(const std::vector<int64_t> &Ids) {
   if (Ids.empty()) throw TDbError(kNoResults);
-  const QString firstTemplate = QStringLiteral(
-      " Q='select RES_Y_'||:i||' from MEASURES where ID_MEASURE=%ID% order by DT_CREATE';  execute statement "
-      "Q "
-      "into :%KOEF%; ");
-  const QString secondTemplate = QStringLiteral(
-      " Q='select RES_X_'||:i||' from MEASURES where ID_MEASURE=%ID% order by DT_CREATE';  execute statement "
-      "Q "
-      "into :%KOEF%; ");
+  // One result's item of a group into its column: "RES_Y_" on the left, "RES_X_" on the right.
+  auto readItem = [](const QString &group, int64_t id, const QString &koef) {
+    return QStringLiteral(
+               " Q='select RES_%1_'||:i||' from MEASURES where ID_MEASURE=%2 order by DT_CREATE';  "
+               "execute statement Q into :%3; ")
+        .arg(group)
+        .arg(id)
+        .arg(koef);
+  };
   const QString firstCheck = QStringLiteral(" if (:KOEF_1>=0) then begin ");
   QStringList outs;
-  QString first, second;
+  QString first;
+  QString second;
   for (size_t k = 1; k <= Ids.size(); ++k) {
     const QString koef = QStringLiteral("KOEF_") + QString::number(k);
     outs << koef + QStringLiteral(" INTGR");
-    const QString id = QString::number(Ids[k - 1]);
-    first += QString(firstTemplate).replace(QLatin1String("%ID%"), id).replace(QLatin1String("%KOEF%"), koef);
-    second +=
-        QString(secondTemplate).replace(QLatin1String("%ID%"), id).replace(QLatin1String("%KOEF%"), koef);
+    first += readItem(QStringLiteral("Y"), Ids[k - 1], koef);
+    second += readItem(QStringLiteral("X"), Ids[k - 1], koef);
     if (k == 1) {
       first += firstCheck;
       second += firstCheck;

@@ -70,7 +70,9 @@ public:
   qint64 NextKey(const QString &generator);
 
   // The SQL of qMLUser, qMRUser and qMFUser, generated for the selected results.
-  QString qMLUserSql, qMRUserSql, qMFUserSql;
+  QString qMLUserSql;
+  QString qMRUserSql;
+  QString qMFUserSql;
   // Side by side: one KOEF_k column per result, in list order. Throws TDbError (kNoResults) for
   // an empty list and leaves the texts unchanged.
   void CreateQueryMulty(const TIntegerList &Ids);

@@ -5,7 +5,6 @@
 #include "common/DisplayFormats.h"
 #include "engine/SharedRoutines.h"
 #include "store/ExportFolders.h"
-#include "store/FbConnection.h"
 #include "store/TavDataBase.h"
 #include "store/TavLogs.h"
 
@@ -14,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 
 namespace ExchangeTexts {
 const QString FileExists1 = QStringLiteral("Файл с именем ");
@@ -70,7 +70,7 @@ int FileErrorCode(const QFileDevice &file, int savedErrno) {
   return file.error() == QFileDevice::NoError ? 0 : int(file.error());
 }
 
-QString Code(int code) { return QString::number(code); }
+QString ErrorCodeText(int code) { return QString::number(code); }
 
 TSxpDate ToSxp(const QDate &d) {
   if (!d.isValid()) return {};
@@ -99,7 +99,8 @@ QString Characters(const QString &text, int first, int count) {
   return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData() + first), n);
 }
 
-std::string Bytes(const QByteArray &b, int max) {
+// The first max bytes of b.
+std::string FirstBytes(const QByteArray &b, int max) {
   return std::string(b.constData(), size_t(std::min<int>(b.size(), max)));
 }
 
@@ -119,18 +120,240 @@ QString CommentText(const std::u16string &area) {
   return QString(reinterpret_cast<const QChar *>(own.data()), int(own.size()));
 }
 
-// A failed statement in the query log, as the wrapper records one.
-void LogDbError(const TFbConnection &db, const QString &sql, const QString &message) {
-  AddToLog(sql + QStringLiteral(";\t") + message, rtQuery, QStringLiteral("ОшибкаЗап") + db.Alias());
+// The summary columns a layout carries (VAL and TAG from version 3 on).
+QStringList SummaryColumns(TSxpLayout layout) {
+  QStringList columns;
+  for (const char *c : kSummaryColumns)
+    if (layout == TSxpLayout::V3 || (qstrcmp(c, "VAL") != 0 && qstrcmp(c, "TAG") != 0)) columns << c;
+  return columns;
 }
 
-QStringList MeasureColumns(TSxpLayout layout) {
-  QStringList c = {"ID_MEASURE", "ID_PATIENT", "DT_CREATE", "COMMENT"};
-  for (const char *s : kSummaryColumns)
-    if (layout == TSxpLayout::V3 || (qstrcmp(s, "VAL") != 0 && qstrcmp(s, "TAG") != 0)) c << s;
+// The first items of every RES_ group ("RES_0_0" ...), group after group.
+QStringList GroupColumns(int items) {
+  QStringList columns;
   for (const char *g : kGroupPrefixes)
-    for (int i = 0; i < int(Sxp::kItems); ++i) c << QString::fromLatin1(g) + QString::number(i);
-  return c;
+    for (int i = 0; i < items; ++i) columns << QString::fromLatin1(g) + QString::number(i);
+  return columns;
+}
+
+// The MEASURES columns an import stores, in the order of PutRecordValues.
+QStringList MeasureColumns(TSxpLayout layout) {
+  return QStringList{"ID_MEASURE", "ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) +
+         GroupColumns(int(Sxp::kItems));
+}
+
+// The export's record of the cursor's current row; numberColumns: the summary columns, then the
+// RES_ groups, in the record's order.
+TSxpRecord RecordOfCurrentRow(TTavDataBase &db, const QStringList &numberColumns) {
+  TSxpRecord r;
+  int k = 0;
+  auto nextByte = [&] { return uint8_t(db.QueryResField(numberColumns[k++]).toLongLong() & 0xFF); };
+  for (uint8_t *field : {&r.num, &r.sem, &r.oT, &r.addOr, &r.addNo, &r.val, &r.tag}) *field = nextByte();
+  for (auto &group : r.res)
+    for (int8_t &item : group) item = int8_t(nextByte());
+  r.created = ToSxp(db.QueryResField(QStringLiteral("DT_CREATE")).toDateTime());
+  const QString text = db.QueryResField(QStringLiteral("COMMENT")).toString();
+  r.comment.assign(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+  if (r.comment.size() > Sxp::kCommentUnits) {
+    r.comment.resize(Sxp::kCommentUnits);
+    if (QChar::isHighSurrogate(r.comment.back())) r.comment.back() = u'\0';
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The steps of an import: reading the file, asking the operator, matching the user, storing.
+
+// Reading: the ".sxp" reader over an opened file, with the code of a failed read.
+class TImportFile {
+public:
+  explicit TImportFile(const QString &fileName) : FFile(fileName) {}
+  TImportFile(const TImportFile &) = delete;
+  TImportFile &operator=(const TImportFile &) = delete;
+
+  // Opens the file; false when it cannot be opened (OpenFailureCode says why).
+  bool Open() {
+    errno = 0;
+    if (!FFile.open(QIODevice::ReadOnly)) {
+      FOpenError = FileErrorCode(FFile, errno);
+      return false;
+    }
+    FReader.emplace([this](uint8_t *buf, size_t n) { return read(buf, n); }, uint64_t(FFile.size()),
+                    ToSxp(QDate::currentDate()));
+    return true;
+  }
+  int OpenFailureCode() const { return FOpenError; }
+  TSxpReader &Reader() { return *FReader; }  // after a successful Open
+  // The code shown with a failed read: the system's, or the end-of-file code for a short file.
+  QString ReadFailureCode() const {
+    return ErrorCodeText(FReadError != 0 ? FReadError : TDataExchange::kEndOfFileCode);
+  }
+  // The message of a header that could not be read or is not valid.
+  QString HeaderFailure(TSxpStatus status) const {
+    switch (status) {
+      case TSxpStatus::VersionUnreadable: return VersionUnreadable + ReadFailureCode();
+      case TSxpStatus::VersionRefused:
+        return HeaderUnreadable + ErrorCodeText(TDataExchange::kBadVersionCode);
+      case TSxpStatus::HeaderUnreadable: return HeaderUnreadable + ReadFailureCode();
+      default: return HeaderInvalid;
+    }
+  }
+
+private:
+  size_t read(uint8_t *buf, size_t n) {
+    errno = 0;
+    const qint64 got = FFile.read(reinterpret_cast<char *>(buf), qint64(n));
+    if (got >= 0) return size_t(got);
+    FReadError = FileErrorCode(FFile, errno);
+    return 0;
+  }
+
+  QFile FFile;
+  std::optional<TSxpReader> FReader;
+  int FOpenError = 0;
+  int FReadError = 0;
+};
+
+// The user a file describes.
+struct TFileUser {
+  QString name;
+  QDate birthDay;
+  int sex = 0;
+  QString email;
+};
+
+TFileUser FileUser(const TSxpHeader &header) {
+  return {FullName(header), ToQt(header.birthDay), int(header.sex),
+          FromCp1251(QByteArray(header.email.data(), int(header.email.size())))};
+}
+
+// Asking: where the file's results go.
+enum class TImportTarget { FoundUser, NewUser, Cancelled };
+
+TImportTarget AskForTarget(const TFileUser &user, int resultCount, bool userFound) {
+  const QString question = user.name + QStringLiteral(", ") +
+                           (user.sex == 1 ? QStringLiteral("мужчина") : QStringLiteral("женщина")) +
+                           QStringLiteral(", ") + user.birthDay.toString(DateDisplayFormat()) +
+                           QStringLiteral(".\r\n") + QStringLiteral("Количество тестов: ") +
+                           QString::number(resultCount) + QStringLiteral(".\r\n");
+  if (userFound) {
+    const uint8_t answer =
+        TavMessageDlg(DlgTitles::Question, question + UserExists, mtConfirmation, mbYes | mbNo | mbCancel,
+                      {AddButton, NewButton, QStringLiteral("&Отмена")});
+    if (answer == mrYes) return TImportTarget::FoundUser;
+    return answer == mrNo ? TImportTarget::NewUser : TImportTarget::Cancelled;
+  }
+  if (TavMessageDlg(DlgTitles::Question, question + UserNotFound, mtConfirmation, mbYes | mbNo,
+                    DlgCaptions::YesNo) == mrYes)
+    return TImportTarget::NewUser;
+  return TImportTarget::Cancelled;
+}
+
+// Matching: the user of the same name (whatever its letter case), date of birth and sex; 0 when
+// there is none.
+qint64 FindUser(TTavDataBase &db, const TFileUser &user) {
+  db.NoLogsThisQuery();
+  return db
+      .ExecSQL(kFindUserSql, {user.name, user.birthDay, user.sex}, QStringLiteral("ID_PATIENT"), ertInt64)
+      .toLongLong();
+}
+
+// Storing: a new user with the file's data; 0 or less when it could not be stored.
+qint64 CreateUser(TTavDataBase &db, const TFileUser &user) {
+  db.NoLogsThisQuery();
+  return db
+      .ExecSQL(kInsertUserSql,
+               {0, user.name, user.birthDay, user.sex, QDateTime(QDate(2000, 1, 1), QTime(0, 0)), user.email},
+               QStringLiteral("ID_PATIENT"), ertInt64)
+      .toLongLong();
+}
+
+// The values of one record in the order of MeasureColumns, written over values (sized once, the
+// list serves every record of a file).
+void PutRecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner, QVariantList &values) {
+  const int summaryCount = layout == TSxpLayout::V3 ? 7 : 5;
+  values.resize(4 + summaryCount + int(Sxp::kGroups * Sxp::kItems));
+  QVariant *next = values.data();
+  *next++ = 0;  // ID_MEASURE: a new key, or the key of the result matched
+  *next++ = owner;
+  *next++ = ToQt(r.created);
+  *next++ = CommentText(r.comment);
+  const uint8_t summary[] = {r.num, r.sem, r.oT, r.addOr, r.addNo, r.val, r.tag};
+  for (int k = 0; k < summaryCount; ++k) *next++ = int(summary[k]);
+  for (const auto &group : r.res)
+    for (int8_t v : group) *next++ = int(v);
+}
+
+// Storing: every record of the file with one prepared statement; what was stored is committed also
+// when a later record fails. Returns the failure's message, or empty.
+QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &stored) {
+  TSxpReader &reader = file.Reader();
+  const TSxpLayout layout = reader.Layout();
+  QString failure;
+  QVariantList values;
+  if (db.PrepareBatch(TDataExchange::UpdateOrInsertSql(layout))) {
+    for (;;) {
+      TSxpRecord record;
+      const TSxpStatus status = reader.ReadRecord(record);
+      if (status == TSxpStatus::End) break;
+      if (status == TSxpStatus::RecordUnreadable) {
+        failure = RecordUnreadable + file.ReadFailureCode();
+        break;
+      }
+      if (status != TSxpStatus::Ok) {
+        failure = RecordInvalid;
+        break;
+      }
+      PutRecordValues(layout, record, owner, values);
+      if (!db.ExecBatch(values)) {
+        failure = StoreFailed;
+        break;
+      }
+      ++stored;
+    }
+  } else {
+    failure = StoreFailed;
+  }
+  if (!db.CommitBatch() && failure.isEmpty()) failure = StoreFailed;
+  return failure;
+}
+
+// How an import went.
+struct TImportResult {
+  TExchangeOutcome outcome = TExchangeOutcome::Done;
+  QString failure;  // the message of a failed import
+  qint64 importedInto = 0;
+  int importedCount = 0;
+};
+
+// The steps of an import in order; the caller shows the closing message.
+TImportResult ImportFile(TTavDataBase &db, TImportFile &file) {
+  TImportResult result;
+  auto failed = [&](const QString &message) {
+    result.outcome = TExchangeOutcome::Failed;
+    result.failure = message;
+    return result;
+  };
+  if (!file.Open()) return failed(OpenFailed + ErrorCodeText(file.OpenFailureCode()));
+  TSxpHeader header;
+  const TSxpStatus status = file.Reader().ReadHeader(header);
+  if (status != TSxpStatus::Ok) return failed(file.HeaderFailure(status));
+
+  const TFileUser user = FileUser(header);
+  const qint64 found = FindUser(db, user);
+  switch (AskForTarget(user, header.count, found > 0)) {
+    case TImportTarget::FoundUser: result.importedInto = found; break;
+    case TImportTarget::NewUser: {
+      const qint64 created = CreateUser(db, user);
+      if (created <= 0) return failed(CreateUserFailed);
+      result.importedInto = created;
+      break;
+    }
+    case TImportTarget::Cancelled: result.outcome = TExchangeOutcome::Cancelled; return result;
+  }
+  const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount);
+  if (!failure.isEmpty()) return failed(failure);
+  return result;
 }
 
 }  // namespace
@@ -154,11 +377,8 @@ QString TDataExchange::UpdateOrInsertSql(TSxpLayout layout) {
   const QStringList columns = MeasureColumns(layout);
   QStringList params;
   for (const QString &c : columns) params << QLatin1Char(':') + c;
-  QStringList matching = {"ID_PATIENT", "DT_CREATE", "COMMENT"};
-  for (const char *s : kSummaryColumns)
-    if (layout == TSxpLayout::V3 || (qstrcmp(s, "VAL") != 0 && qstrcmp(s, "TAG") != 0)) matching << s;
-  for (const char *g : kGroupPrefixes)
-    for (int i = 0; i < 5; ++i) matching << QString::fromLatin1(g) + QString::number(i);
+  const QStringList matching =
+      QStringList{"ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) + GroupColumns(5);
   return QStringLiteral("update or insert into MEASURES (") + columns.join(QStringLiteral(", ")) +
          QStringLiteral(") values (") + params.join(QStringLiteral(", ")) + QStringLiteral(") matching(") +
          matching.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -171,7 +391,8 @@ QString TDataExchange::UpdateOrInsertSql(TSxpLayout layout) {
 TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTime &begin,
                                        const QDateTime &end, const QString &fileName) {
   FExportedFile.clear();
-  QString folder, file;
+  QString folder;
+  QString file;
   if (fileName.isEmpty()) {
     folder = ExportFolder(user.Name, user.Id);
     file = folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_HH.mm.ss")) +
@@ -191,14 +412,14 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
     QFile old(file);
     if (!old.remove()) {
       errno = 0;
-      if (!old.remove()) return fail(DeleteFailed + Code(FileErrorCode(old, errno)));
+      if (!old.remove()) return fail(DeleteFailed + ErrorCodeText(FileErrorCode(old, errno)));
     }
   }
 
   QFile out(file);
   errno = 0;
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-    return fail(CreateFailed + Code(FileErrorCode(out, errno)));
+    return fail(CreateFailed + ErrorCodeText(FileErrorCode(out, errno)));
 
   if (!FDb.ExecSQLRes(kExportSql, {user.Id, begin, end})) {
     FDb.QueryResClose();
@@ -222,8 +443,8 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
   };
 
   TSxpHeader header;
-  for (int i = 0; i < 3; ++i) header.name[i] = Bytes(ToCp1251(Characters(user.Name, i * 100, 100)), 100);
-  header.email = Bytes(ToCp1251(user.Email), int(Sxp::kShortStringMax));
+  for (int i = 0; i < 3; ++i) header.name[i] = FirstBytes(ToCp1251(Characters(user.Name, i * 100, 100)), 100);
+  header.email = FirstBytes(ToCp1251(user.Email), int(Sxp::kShortStringMax));
   header.sex = uint8_t(user.Sex);
   header.count = uint16_t(std::min(rowCount, 0xFFFF));  // the field holds 65535 at most
   header.birthDay = ToSxp(user.BirthDay);
@@ -233,26 +454,9 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
       qint64(head.size()) - 2)
     return writeFailed(WriteError1);
 
-  QStringList summary, res[Sxp::kGroups];
-  for (const char *c : kSummaryColumns) summary << QString::fromLatin1(c);
-  for (size_t g = 0; g < Sxp::kGroups; ++g)
-    for (size_t i = 0; i < Sxp::kItems; ++i)
-      res[g] << QString::fromLatin1(kGroupPrefixes[g]) + QString::number(i);
-  auto byteOf = [&](const QString &column) { return uint8_t(FDb.QueryResField(column).toLongLong() & 0xFF); };
-
+  const QStringList numberColumns = SummaryColumns(TSxpLayout::V3) + GroupColumns(int(Sxp::kItems));
   for (; !FDb.QueryResEof(); FDb.QueryResNext(1)) {
-    TSxpRecord r;
-    uint8_t *fields[] = {&r.num, &r.sem, &r.oT, &r.addOr, &r.addNo, &r.val, &r.tag};
-    for (int k = 0; k < 7; ++k) *fields[k] = byteOf(summary[k]);
-    for (size_t g = 0; g < Sxp::kGroups; ++g)
-      for (size_t i = 0; i < Sxp::kItems; ++i) r.res[g][i] = int8_t(byteOf(res[g][i]));
-    r.created = ToSxp(FDb.QueryResField(QStringLiteral("DT_CREATE")).toDateTime());
-    const QString text = FDb.QueryResField(QStringLiteral("COMMENT")).toString();
-    r.comment.assign(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
-    if (r.comment.size() > Sxp::kCommentUnits) {
-      r.comment.resize(Sxp::kCommentUnits);
-      if (QChar::isHighSurrogate(r.comment.back())) r.comment.back() = u'\0';
-    }
+    const TSxpRecord r = RecordOfCurrentRow(FDb, numberColumns);
     const std::vector<uint8_t> bytes = Sxp::EncodeRecord(r);
     if (writeBlock(out, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) !=
         qint64(bytes.size()))
@@ -275,157 +479,26 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
 // Import
 // ---------------------------------------------------------------------------------------------
 
-qint64 TDataExchange::findUser(const QString &name, const QDate &birthDay, int sex) {
-  FDb.NoLogsThisQuery();
-  return FDb.ExecSQL(kFindUserSql, {name, birthDay, sex}, QStringLiteral("ID_PATIENT"), ertInt64)
-      .toLongLong();
-}
-
 bool TDataExchange::FindUserOfFile(const QString &fileName, qint64 &idPatient, QString *fullName) {
-  QFile in(fileName);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  TSxpReader reader(
-      [&](uint8_t *buf, size_t n) {
-        return size_t(std::max<qint64>(0, in.read(reinterpret_cast<char *>(buf), qint64(n))));
-      },
-      uint64_t(in.size()), ToSxp(QDate::currentDate()));
-  TSxpHeader h;
-  if (reader.ReadHeader(h) != TSxpStatus::Ok) return false;
-  const QString name = FullName(h);
-  if (fullName) *fullName = name;
-  idPatient = findUser(name, ToQt(h.birthDay), h.sex);
+  TImportFile file(fileName);
+  TSxpHeader header;
+  if (!file.Open() || file.Reader().ReadHeader(header) != TSxpStatus::Ok) return false;
+  const TFileUser user = FileUser(header);
+  if (fullName) *fullName = user.name;
+  idPatient = FindUser(FDb, user);
   return true;
 }
 
 TExchangeOutcome TDataExchange::Import(const QString &fileName) {
-  FImportedInto = 0;
-  FImportedCount = 0;
-
-  QFile in(fileName);
-  errno = 0;
-  if (!in.open(QIODevice::ReadOnly)) return fail(OpenFailed + Code(FileErrorCode(in, errno)));
-  const qint64 size = in.size();
-  int readError = 0;
-  TSxpReader reader(
-      [&](uint8_t *buf, size_t n) -> size_t {
-        errno = 0;
-        const qint64 got = in.read(reinterpret_cast<char *>(buf), qint64(n));
-        if (got < 0) {
-          readError = FileErrorCode(in, errno);
-          return 0;
-        }
-        return size_t(got);
-      },
-      uint64_t(size), ToSxp(QDate::currentDate()));
-  // the code shown with a failed read: the system's, or the end-of-file code for a short file
-  auto readCode = [&] { return Code(readError != 0 ? readError : kEndOfFileCode); };
-  auto failClosed = [&](const QString &message) {
-    in.close();
-    return fail(message);
-  };
-
-  TSxpHeader header;
-  switch (reader.ReadHeader(header)) {
-    case TSxpStatus::Ok: break;
-    case TSxpStatus::VersionUnreadable: return failClosed(VersionUnreadable + readCode());
-    case TSxpStatus::VersionRefused: return failClosed(HeaderUnreadable + Code(kBadVersionCode));
-    case TSxpStatus::HeaderUnreadable: return failClosed(HeaderUnreadable + readCode());
-    default: return failClosed(HeaderInvalid);
-  }
-
-  const QString name = FullName(header);
-  const QDate birthDay = ToQt(header.birthDay);
-  const qint64 found = findUser(name, birthDay, header.sex);
-  QString question = name + QStringLiteral(", ") +
-                     (header.sex == 1 ? QStringLiteral("мужчина") : QStringLiteral("женщина")) +
-                     QStringLiteral(", ") + birthDay.toString(DateDisplayFormat()) + QStringLiteral(".\r\n") +
-                     QStringLiteral("Количество тестов: ") + QString::number(header.count) +
-                     QStringLiteral(".\r\n");
-  qint64 target = 0;
-  if (found > 0) {
-    const uint8_t answer =
-        TavMessageDlg(DlgTitles::Question, question + UserExists, mtConfirmation, mbYes | mbNo | mbCancel,
-                      {AddButton, NewButton, QStringLiteral("&Отмена")});
-    if (answer == mrYes)
-      target = found;
-    else if (answer != mrNo)
-      return in.close(), TExchangeOutcome::Cancelled;
-  } else if (TavMessageDlg(DlgTitles::Question, question + UserNotFound, mtConfirmation, mbYes | mbNo,
-                           DlgCaptions::YesNo) != mrYes) {
-    in.close();
-    return TExchangeOutcome::Cancelled;
-  }
-
-  if (target == 0) {
-    const QString email = FromCp1251(QByteArray(header.email.data(), int(header.email.size())));
-    FDb.NoLogsThisQuery();
-    target =
-        FDb.ExecSQL(kInsertUserSql,
-                    {0, name, birthDay, int(header.sex), QDateTime(QDate(2000, 1, 1), QTime(0, 0)), email},
-                    QStringLiteral("ID_PATIENT"), ertInt64)
-            .toLongLong();
-    if (target <= 0) return failClosed(CreateUserFailed);
-  }
-  FImportedInto = target;
-
-  // One prepared statement for all records; what was stored is committed also when a later
-  // record fails.
-  // The wrapper prepares every statement afresh; this one runs once per record, so it is prepared
-  // once on the wrapper's connection and failures are logged as the wrapper logs them.
-  const TSxpLayout layout = reader.Layout();
-  TFbConnection *db = FDb.DataBase();
-  std::unique_ptr<TFbStatement> store;
-  auto stopWith = [&](const QString &message) {
-    store.reset();
-    try {
-      db->Commit(TTrKind::Write);
-    } catch (const TDbError &e) {
-      LogDbError(*db, QStringLiteral("commit"), e.message());
-    }
-    return failClosed(message);
-  };
-  try {
-    store = db->Prepare(UpdateOrInsertSql(layout), TTrKind::Write);
-  } catch (const TDbError &e) {
-    LogDbError(*db, UpdateOrInsertSql(layout), e.message());
-    return stopWith(StoreFailed);
-  }
-
-  for (;;) {
-    TSxpRecord r;
-    const TSxpStatus status = reader.ReadRecord(r);
-    if (status == TSxpStatus::End) break;
-    if (status == TSxpStatus::RecordUnreadable) return stopWith(RecordUnreadable + readCode());
-    if (status != TSxpStatus::Ok) return stopWith(RecordInvalid);
-
-    int k = 0;
-    store->Bind(k++, 0);
-    store->Bind(k++, target);
-    store->Bind(k++, ToQt(r.created));
-    store->Bind(k++, CommentText(r.comment));
-    for (uint8_t v : {r.num, r.sem, r.oT, r.addOr, r.addNo}) store->Bind(k++, int(v));
-    if (layout == TSxpLayout::V3) {
-      store->Bind(k++, int(r.val));
-      store->Bind(k++, int(r.tag));
-    }
-    for (const auto &group : r.res)
-      for (int8_t v : group) store->Bind(k++, int(v));
-    try {
-      store->Execute();
-    } catch (const TDbError &e) {
-      LogDbError(*db, UpdateOrInsertSql(layout), e.message());
-      return stopWith(StoreFailed);
-    }
-    ++FImportedCount;
-  }
-  store.reset();
-  try {
-    db->Commit(TTrKind::Write);
-  } catch (const TDbError &e) {
-    LogDbError(*db, QStringLiteral("commit"), e.message());
-    return failClosed(StoreFailed);
-  }
-  in.close();
-  TavMessageDlg(DlgTitles::Information, ImportDone, mtInformation, mbOK, DlgCaptions::OK);
-  return TExchangeOutcome::Done;
+  TImportResult result;
+  {
+    TImportFile file(fileName);
+    result = ImportFile(FDb, file);
+  }  // the file is closed before the closing message
+  FImportedInto = result.importedInto;
+  FImportedCount = result.importedCount;
+  if (result.outcome == TExchangeOutcome::Failed) return fail(result.failure);
+  if (result.outcome == TExchangeOutcome::Done)
+    TavMessageDlg(DlgTitles::Information, ImportDone, mtInformation, mbOK, DlgCaptions::OK);
+  return result.outcome;
 }

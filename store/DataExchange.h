@@ -1,5 +1,6 @@
 // Export of one user's results into an ".sxp" file and import of such a file, with every question
-// and message through the dialog service (the exchange window only adds its pickers and buttons).
+// and message through the dialog service, so the exchange window (which only adds its pickers and
+// buttons), "sarvo-db export|import" and the tests share it.
 #pragma once
 
 #include "store/SxpFile.h"
@@ -24,24 +25,30 @@ enum class TExchangeOutcome { Done, NothingToExport, Cancelled, Failed };
 
 // The fixed texts of the exchange's messages.
 namespace ExchangeTexts {
-extern const QString FileExists1, FileExists2;  // "Файл с именем " "..." " уже существует. ..."
-extern const QString DeleteFailed;              // + error code
-extern const QString CreateFailed;              // + error code
+extern const QString FileExists1;   // "Файл с именем " + the file in quotes + FileExists2
+extern const QString FileExists2;   // " уже существует. Перезаписать файл?"
+extern const QString DeleteFailed;  // + error code
+extern const QString CreateFailed;  // + error code
 extern const QString NoResultsData;
 extern const QString NoResultsInPeriod;
-extern const QString WriteError0, WriteError1, WriteError2;
-extern const QString ExportDone1, ExportDone2;  // + count and word, + folder
-extern const QString OpenFailed;                // + error code
-extern const QString VersionUnreadable;         // + error code
-extern const QString HeaderUnreadable;          // + error code
+extern const QString WriteError0;        // the version word
+extern const QString WriteError1;        // the header
+extern const QString WriteError2;        // a record
+extern const QString ExportDone1;        // + count and word
+extern const QString ExportDone2;        // + folder
+extern const QString OpenFailed;         // + error code
+extern const QString VersionUnreadable;  // + error code
+extern const QString HeaderUnreadable;   // + error code
 extern const QString HeaderInvalid;
-extern const QString UserExists, UserNotFound;  // endings of the import's question
+extern const QString UserExists;    // ending of the import's question: a user was found
+extern const QString UserNotFound;  // ending of the import's question: none was found
 extern const QString CreateUserFailed;
 extern const QString RecordUnreadable;  // + error code
 extern const QString RecordInvalid;
 extern const QString StoreFailed;
 extern const QString ImportDone;
-extern const QString AddButton, NewButton;  // "Добавить", "Новый"
+extern const QString AddButton;  // "Добавить"
+extern const QString NewButton;  // "Новый"
 }  // namespace ExchangeTexts
 
 class TDataExchange {
@@ -53,7 +60,10 @@ public:
   // file name the file is "<the user's export folder>/yyyy.MM.dd_HH.mm.ss.sxp".
   TExchangeOutcome Export(const TExchangeUser &user, const QDateTime &begin, const QDateTime &end,
                           const QString &fileName = QString());
-  // Imports a file (the caller has asked for it): finds or creates the user, stores every result.
+  // Imports a file (the caller has asked for it): finds or creates the user (asking the operator
+  // which), stores every result. A result is matched on its owner too, so a result of another user
+  // is never taken over; a comment is stored without the zeros that pad it in the file (an
+  // editable comment of at most 1000 characters, no stray characters on screen, in print or mail).
   TExchangeOutcome Import(const QString &fileName);
 
   // The user a file would be added to: reads the file's header and looks the user up by name, date
@@ -79,7 +89,6 @@ protected:
   virtual qint64 writeBlock(QFileDevice &out, const char *data, qint64 size);
 
 private:
-  qint64 findUser(const QString &name, const QDate &birthDay, int sex);
   TExchangeOutcome fail(const QString &message);
 
   TTavDataBase &FDb;

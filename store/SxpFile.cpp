@@ -1,16 +1,14 @@
 #include "store/SxpFile.h"
 
+#include "common/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-void PutU16(uint8_t *p, uint16_t v) {
-  p[0] = uint8_t(v & 0xFF);
-  p[1] = uint8_t(v >> 8);
-}
-
-uint16_t GetU16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+using ByteOrder::GetU16LE;
+using ByteOrder::SetU16LE;
 
 void PutShortString(uint8_t *p, const std::string &text) {
   const size_t n = std::min(text.size(), Sxp::kShortStringMax);
@@ -26,19 +24,19 @@ bool GetShortString(const uint8_t *p, std::string &text) {
 }
 
 void PutDate(uint8_t *p, const TSxpDate &d) {
-  PutU16(p, d.year);
+  SetU16LE(p, d.year);
   p[2] = d.month;
   p[3] = d.day;
 }
 
-TSxpDate GetDate(const uint8_t *p) { return {GetU16(p), p[2], p[3]}; }
+TSxpDate GetDate(const uint8_t *p) { return {GetU16LE(p), p[2], p[3]}; }
 
 void PutDateTime(uint8_t *p, const TSxpDateTime &t) {
   p[0] = 0;
   p[1] = t.second;
   p[2] = t.minute;
   p[3] = t.hour;
-  PutU16(p + 4, t.year);
+  SetU16LE(p + 4, t.year);
   p[6] = t.month;
   p[7] = t.day;
 }
@@ -48,19 +46,21 @@ TSxpDateTime GetDateTime(const uint8_t *p) {
   t.second = p[1];
   t.minute = p[2];
   t.hour = p[3];
-  t.year = GetU16(p + 4);
+  t.year = GetU16LE(p + 4);
   t.month = p[6];
   t.day = p[7];
   return t;
 }
 
 // Field offsets of a record by layout.
-struct RecordOffsets {
-  size_t res, created, comment;
+struct TRecordOffsets {
+  size_t res;
+  size_t created;
+  size_t comment;
 };
 
-RecordOffsets OffsetsOf(TSxpLayout layout) {
-  return layout == TSxpLayout::V3 ? RecordOffsets{7, 91, 99} : RecordOffsets{5, 89, 97};
+TRecordOffsets OffsetsOf(TSxpLayout layout) {
+  return layout == TSxpLayout::V3 ? TRecordOffsets{7, 91, 99} : TRecordOffsets{5, 89, 97};
 }
 
 bool DateNotAfter(const TSxpDate &a, const TSxpDate &b) {
@@ -107,12 +107,12 @@ TSxpDate NextDay(const TSxpDate &d) {
 
 std::vector<uint8_t> EncodeHeader(const TSxpHeader &h) {
   std::vector<uint8_t> out(2 + kHeaderSize, 0);
-  PutU16(out.data(), kVersion);
+  SetU16LE(out.data(), kVersion);
   uint8_t *p = out.data() + 2;
   for (size_t i = 0; i < 3; ++i) PutShortString(p + i * kShortStringSize, h.name[i]);
   PutShortString(p + 303, h.email);
   p[404] = h.sex;
-  PutU16(p + 405, h.count);
+  SetU16LE(p + 405, h.count);
   PutDate(p + 407, h.birthDay);
   return out;
 }
@@ -126,7 +126,7 @@ std::vector<uint8_t> EncodeRecord(const TSxpRecord &r) {
     for (size_t i = 0; i < kItems; ++i) p[7 + g * kItems + i] = uint8_t(r.res[g][i]);
   PutDateTime(p + 91, r.created);
   const size_t units = std::min(r.comment.size(), kCommentUnits);
-  for (size_t i = 0; i < units; ++i) PutU16(p + 99 + 2 * i, uint16_t(r.comment[i]));
+  for (size_t i = 0; i < units; ++i) SetU16LE(p + 99 + 2 * i, uint16_t(r.comment[i]));
   return out;
 }
 
@@ -136,19 +136,19 @@ bool DecodeHeader(TSxpLayout layout, const uint8_t *p, TSxpHeader &h) {
   if (layout == TSxpLayout::Old) {
     h.email.clear();
     h.sex = p[303];
-    h.count = GetU16(p + 304);
+    h.count = GetU16LE(p + 304);
     h.birthDay = GetDate(p + 306);
     return true;
   }
   if (!GetShortString(p + 303, h.email)) return false;
   h.sex = p[404];
-  h.count = GetU16(p + 405);
+  h.count = GetU16LE(p + 405);
   h.birthDay = GetDate(p + 407);
   return true;
 }
 
 void DecodeRecord(TSxpLayout layout, const uint8_t *p, TSxpRecord &r) {
-  const RecordOffsets o = OffsetsOf(layout);
+  const TRecordOffsets o = OffsetsOf(layout);
   r.num = p[0];
   r.sem = p[1];
   r.oT = p[2];
@@ -160,7 +160,7 @@ void DecodeRecord(TSxpLayout layout, const uint8_t *p, TSxpRecord &r) {
     for (size_t i = 0; i < kItems; ++i) r.res[g][i] = int8_t(p[o.res + g * kItems + i]);
   r.created = GetDateTime(p + o.created);
   r.comment.resize(kCommentUnits);
-  for (size_t i = 0; i < kCommentUnits; ++i) r.comment[i] = char16_t(GetU16(p + o.comment + 2 * i));
+  for (size_t i = 0; i < kCommentUnits; ++i) r.comment[i] = char16_t(GetU16LE(p + o.comment + 2 * i));
 }
 
 bool HeaderIsValid(const TSxpHeader &h, const TSxpDate &today) {
@@ -204,7 +204,7 @@ bool TSxpReader::readBlock(uint8_t *buf, size_t n) {
 TSxpStatus TSxpReader::ReadHeader(TSxpHeader &header) {
   FBuffer.assign(std::max(Sxp::kHeaderSize, Sxp::kOldHeaderSize), 0);
   if (!readBlock(FBuffer.data(), 2)) return TSxpStatus::VersionUnreadable;
-  if (!Sxp::LayoutFromFirstWord(GetU16(FBuffer.data()), FLayout)) return TSxpStatus::VersionRefused;
+  if (!Sxp::LayoutFromFirstWord(GetU16LE(FBuffer.data()), FLayout)) return TSxpStatus::VersionRefused;
   if (FLayout == TSxpLayout::Old) {
     // the older header starts at offset 0: the two bytes already read are its beginning
     if (!readBlock(FBuffer.data() + 2, Sxp::kOldHeaderSize - 2)) return TSxpStatus::HeaderUnreadable;

@@ -44,13 +44,18 @@ enum class TSxpLayout : uint8_t { Old, V2, V3 };
 
 struct TSxpDate {
   uint16_t year = 0;
-  uint8_t month = 0, day = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
   bool operator==(const TSxpDate &o) const { return year == o.year && month == o.month && day == o.day; }
 };
 
 struct TSxpDateTime {
   uint16_t year = 0;
-  uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
   TSxpDate date() const { return {year, month, day}; }
   bool operator==(const TSxpDateTime &o) const {
     return date() == o.date() && hour == o.hour && minute == o.minute && second == o.second;
@@ -90,7 +95,13 @@ struct TSxpHeader {
 
 // One result record. VAL and TAG are 0 when read from a version 2 or older file.
 struct TSxpRecord {
-  uint8_t num = 0, sem = 0, oT = 0, addOr = 0, addNo = 0, val = 0, tag = 0;
+  uint8_t num = 0;
+  uint8_t sem = 0;
+  uint8_t oT = 0;
+  uint8_t addOr = 0;
+  uint8_t addNo = 0;
+  uint8_t val = 0;
+  uint8_t tag = 0;
   std::array<std::array<int8_t, Sxp::kItems>, Sxp::kGroups> res{};  // RES_0, RES_1, RES_X, RES_Y
   TSxpDateTime created;
   std::u16string comment;  // written: the comment (more than 1000 units are cut);

@@ -1,13 +1,13 @@
 #include "store/TavDataBase.h"
 
-#include "common/Cp1251.h"
 #include "common/DialogService.h"
 #include "common/MidasRegistration.h"
 #include "engine/SharedRoutines.h"
 #include "store/FbConnection.h"
+#include "store/FbStatement.h"
+#include "store/SqlText.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <cmath>
 #include <stdexcept>
 
@@ -89,7 +89,8 @@ QVariant NullValue(TExecReturnType type) {
   }
 }
 
-QVariant Convert(const QVariant &value, TExecReturnType type) {
+// A column's value as the result type asks for it.
+QVariant TypedValue(const QVariant &value, TExecReturnType type) {
   if (value.isNull()) return NullValue(type);
   switch (type) {
     case ertVariant: return value;
@@ -207,8 +208,8 @@ int TTavDataBase::SubstitutePseudo(QString &text, const QVariantList &params) {
 }
 
 void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
-                                 const QStringList &secrets, bool showMidas) {
-  if (FNoLogs) {
+                                 const QStringList &secrets, bool statementLogged) {
+  if (!statementLogged) {
     LogQuery(sql, QStringLiteral("Запрос"));
     LogQuery(paramsText, QStringLiteral("Параметры"));
   }
@@ -221,7 +222,7 @@ void TTavDataBase::HandleDbError(const QString &sql, const QString &paramsText, 
   } else if (lower.contains(kMidas)) {
     PurgeMidasRegistration();
     FResultText = kMidasError;
-    if (showMidas) ShowErrorMsg(kMidasSaveMessage);
+    ShowErrorMsg(kMidasSaveMessage);
   }
 }
 
@@ -232,96 +233,88 @@ QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QString &ResultFie
 
 QVariant TTavDataBase::ExecSQL(const QString &SQLQuery, const QVariantList &Params,
                                const QString &ResultField, TExecReturnType ResultType) {
-  QVariant result = FailureDefault(ResultType);
-  auto finish = [&]() {
-    FQuickWork = false;
-    FNoLogs = false;
-    return result;
-  };
-  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return finish();
-  if (SQLQuery.isEmpty()) return finish();
-
-  QString sql = SQLQuery;
-  QString paramsText;
-  QStringList secrets;
   FQuickWork = true;
-  try {
-    const int used = SubstitutePseudo(sql, Params);
-    if (HasPseudo(sql, used)) {
-      LogQuery(sql, QStringLiteral("ПсПарамМен"));
-      FResultText = kFewPseudoParams;
-      return finish();
-    }
-    auto statement = PrepareAndBind(sql, Params, used, paramsText, secrets);
-    if (!statement) return finish();
-    const TDbRows rows = statement->Execute(ResultField.isEmpty() ? 0 : 1);
-    statement.reset();
-    FDB->Commit(TTrKind::Write);
-    if (ResultField.isEmpty()) {
-      result = SuccessDefault(ResultType);
-      FResultText.clear();
-      return finish();
-    }
-    const int column = rows.ColumnIndex(ResultField);
-    if (column < 0) {
-      if (!FNoLogs) LogQuery(sql + QStringLiteral(";\t") + paramsText, QStringLiteral("ОшибкаРез"));
-      FResultText = kNoField;
-      return finish();
-    }
-    // A statement that returns no row gives the column's NULL value.
-    const QVariant value = rows.rows.isEmpty() ? QVariant() : rows.rows.first()[column];
-    result = Convert(value, ResultType);
+  TStatementRun run;
+  run.maxRows = ResultField.isEmpty() ? 0 : 1;
+  run.fewPseudoText = kFewPseudoParams;
+  run.logFewPseudo = true;
+  const QVariant result = RunStatement(SQLQuery, Params, run) == TRunOutcome::Done
+                              ? SingleResult(run, ResultField, ResultType)
+                              : FailureDefault(ResultType);
+  FQuickWork = false;
+  FNoLogs = false;
+  return result;
+}
+
+QVariant TTavDataBase::SingleResult(const TStatementRun &run, const QString &ResultField,
+                                    TExecReturnType ResultType) {
+  if (ResultField.isEmpty()) {
     FResultText.clear();
-    if (!FNoLogs) {
-      const bool bigBlob = rows.columns[column].isBlob && TFbStatement::ValueText(value).size() > 100;
-      LogQuery(Mask(bigBlob ? QStringLiteral("Получено Blob") : TFbStatement::ValueText(result), secrets),
-               QStringLiteral("Результат"));
-    }
-  } catch (const TDbError &e) {
-    FDB->Rollback(TTrKind::Write);
-    HandleDbError(sql, paramsText, e.message(), secrets, true);
-    result = FailureDefault(ResultType);
+    return SuccessDefault(ResultType);
   }
-  return finish();
+  const int column = run.rows.ColumnIndex(ResultField);
+  if (column < 0) {
+    if (!FNoLogs) LogQuery(run.sql + QStringLiteral(";\t") + run.paramsText, QStringLiteral("ОшибкаРез"));
+    FResultText = kNoField;
+    return FailureDefault(ResultType);
+  }
+  // A statement that returns no row gives the column's NULL value.
+  const QVariant value = run.rows.rows.isEmpty() ? QVariant() : run.rows.rows.first()[column];
+  const QVariant result = TypedValue(value, ResultType);
+  FResultText.clear();
+  if (!FNoLogs) {
+    const bool bigBlob = run.rows.columns[column].isBlob && TFbStatement::ValueText(value).size() > 100;
+    LogQuery(Mask(bigBlob ? QStringLiteral("Получено Blob") : TFbStatement::ValueText(result), run.secrets),
+             QStringLiteral("Результат"));
+  }
+  return result;
 }
 
 bool TTavDataBase::ExecSQLRes(const QString &SQLQuery, const QVariantList &Params) {
-  bool result = false;
   QueryResClose();
   FSlowWork = true;
-  auto finish = [&]() {
-    if (!result) FSlowWork = false;
-    FNoLogs = false;
-    return result;
-  };
-  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return finish();
-  if (SQLQuery.isEmpty()) return finish();
-
-  QString sql = SQLQuery;
-  QString paramsText;
-  QStringList secrets;
-  try {
-    const int used = SubstitutePseudo(sql, Params);
-    if (HasPseudo(sql, used)) {
-      FResultText = kFewPseudoParamsRes;
-      return finish();
-    }
-    auto statement = PrepareAndBind(sql, Params, used, paramsText, secrets);
-    if (!statement) return finish();
-    FRows = statement->Execute(-1);
-    statement.reset();
-    FDB->Commit(TTrKind::Write);
+  TStatementRun run;
+  run.maxRows = -1;
+  run.fewPseudoText = kFewPseudoParamsRes;
+  run.logFewPseudo = false;
+  const TRunOutcome outcome = RunStatement(SQLQuery, Params, run);
+  if (outcome == TRunOutcome::Done) {
+    FRows = std::move(run.rows);
     FRow = 0;
-    result = true;
     FResultText.clear();
     if (!FNoLogs) LogQuery(QStringLiteral("True"), QStringLiteral("Результат"));
+  } else {
+    FSlowWork = false;
+    // also after the "midas.dll" branch of a database error
+    if (outcome == TRunOutcome::DbError) FResultText = kQueryError;
+  }
+  FNoLogs = false;
+  return outcome == TRunOutcome::Done;
+}
+
+TTavDataBase::TRunOutcome TTavDataBase::RunStatement(const QString &SQLQuery, const QVariantList &Params,
+                                                     TStatementRun &run) {
+  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return TRunOutcome::NotRun;
+  if (SQLQuery.isEmpty()) return TRunOutcome::NotRun;
+  run.sql = SQLQuery;
+  try {
+    const int used = SubstitutePseudo(run.sql, Params);
+    if (HasPseudo(run.sql, used)) {
+      if (run.logFewPseudo) LogQuery(run.sql, QStringLiteral("ПсПарамМен"));
+      FResultText = run.fewPseudoText;
+      return TRunOutcome::NotRun;
+    }
+    auto statement = PrepareAndBind(run.sql, Params, used, run.paramsText, run.secrets);
+    if (!statement) return TRunOutcome::NotRun;
+    run.rows = statement->Execute(run.maxRows);
+    statement.reset();
+    FDB->Commit(TTrKind::Write);
+    return TRunOutcome::Done;
   } catch (const TDbError &e) {
     FDB->Rollback(TTrKind::Write);
-    FRows = TDbRows();
-    HandleDbError(sql, paramsText, e.message(), secrets, true);
-    FResultText = kQueryError;
+    HandleDbError(run.sql, run.paramsText, e.message(), run.secrets, !FNoLogs);
+    return TRunOutcome::DbError;
   }
-  return finish();
 }
 
 bool TTavDataBase::QueryResNext(int NumRows) {
@@ -388,6 +381,7 @@ bool TTavDataBase::Connect(const QString &UserName, const QString &Password, boo
 }
 
 bool TTavDataBase::Disconnect(bool AllowLogs) {
+  FBatch.reset();  // a statement belongs to its connection
   if (FDB->Connected()) {
     try {
       FDB->CommitAll();
@@ -407,7 +401,8 @@ bool TTavDataBase::Disconnect(bool AllowLogs) {
 }
 
 bool TTavDataBase::Reconnect(const QString &NewUserName, const QString &NewPassword, bool AllowLogs) {
-  QString user = NewUserName, password = NewPassword;
+  QString user = NewUserName;
+  QString password = NewPassword;
   if (user.isEmpty() && password.isEmpty()) {
     user = FDB->UserName();
     password = FDB->Password();
@@ -415,66 +410,6 @@ bool TTavDataBase::Reconnect(const QString &NewUserName, const QString &NewPassw
   FResultText.clear();
   if (!Disconnect(AllowLogs)) return false;
   return Connect(user, password, AllowLogs);
-}
-
-QString TTavDataBase::DecodeScriptFile(const QByteArray &bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-  if (bytes.startsWith("\xFF\xFE")) {
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
-    return decoder(bytes.mid(2));
-  }
-  if (bytes.startsWith("\xFE\xFF")) {
-    QStringDecoder decoder(QStringDecoder::Utf16BE);
-    return decoder(bytes.mid(2));
-  }
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8(bytes);
-  if (!utf8.hasError()) return text;
-  return FromCp1251(bytes);
-}
-
-QVector<TParts> TTavDataBase::SplitUpgradeScript(const QString &text) {
-  QStringList lines = text.split(QLatin1Char('\n'));
-  for (QString &line : lines)
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  auto hasCommit = [](const QString &line) {
-    return line.contains(QLatin1String("commit"), Qt::CaseInsensitive);
-  };
-  int count = 0;
-  for (const QString &line : lines)
-    if (hasCommit(line)) ++count;
-  QVector<TParts> parts(count);
-  if (count == 0) return parts;
-  int current = 0;
-  for (const QString &line : lines) {
-    TParts &part = parts[current];
-    bool flagLine = false;
-    if (line.startsWith(QLatin1String("--i:"))) {
-      part.Info = line.mid(4).trimmed();
-      flagLine = true;
-    } else {
-      const QString rest = line.mid(2);
-      const int end = rest.indexOf(QLatin1String("--"));
-      const QString flags = end < 0 ? QString() : rest.left(end);
-      bool onlyFlags = !flags.isEmpty();
-      for (QChar c : flags)
-        if (c != QLatin1Char('e') && c != QLatin1Char('r')) {
-          onlyFlags = false;
-          break;
-        }
-      if (onlyFlags) {
-        part.IgnoreErrors = part.IgnoreErrors || flags.contains(QLatin1Char('e'));
-        part.DoReconnect = part.DoReconnect || flags.contains(QLatin1Char('r'));
-        flagLine = true;
-      }
-    }
-    if (!flagLine) part.Script += line + QStringLiteral("\r\n");
-    if (hasCommit(line)) {
-      if (++current >= count) break;
-    }
-  }
-  return parts;
 }
 
 QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLogs) {
@@ -485,7 +420,8 @@ QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLog
     return message;
   }
   const QVector<TParts> parts = SplitUpgradeScript(DecodeScriptFile(file.readAll()));
-  const QString user = FDB->UserName(), password = FDB->Password();
+  const QString user = FDB->UserName();
+  const QString password = FDB->Password();
   for (int k = 0; k < parts.size(); ++k) {
     const TParts &part = parts[k];
     try {
@@ -509,34 +445,99 @@ QString TTavDataBase::UpgradeDBFromScript(const QString &FileName, bool WriteLog
   return QString();
 }
 
-// Prepares the statement in the write transaction and binds the values after the
-// pseudo-parameters by position ("!NULL" binds NULL); builds the parameter text with secrets
-// masked and logs the statement and its parameters. With too few values: rolls back, logs,
-// sets the last result and gives null.
 std::unique_ptr<TFbStatement> TTavDataBase::PrepareAndBind(const QString &sql, const QVariantList &Params,
                                                            int used, QString &paramsText,
                                                            QStringList &secrets) {
   auto statement = FDB->Prepare(sql, TTrKind::Write);
-  const int count = statement->ParamCount();
-  if (Params.size() - used < count) {
+  if (!BindValues(*statement, Params, used)) {
     statement.reset();
     FDB->Rollback(TTrKind::Write);
-    LogQuery(sql, QStringLiteral("ПарамМен"));
-    FResultText = kFewParams;
+    RefuseFewValues(sql);
     return nullptr;
   }
-  for (int k = 0; k < count; ++k) {
-    const QVariant &value = Params[used + k];
-    const bool isNull = value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
-    statement->Bind(k, isNull ? QVariant() : value);
-    const bool secret = IsSecretParam(statement->Parsed().names[k]);
-    const QString text = TFbStatement::ValueText(value);
-    if (secret && !isNull) secrets << text;
-    paramsText += (secret ? kMask : text) + QLatin1Char(';');
-  }
+  paramsText = ParamsText(*statement, Params, used, secrets);
   if (!FNoLogs) {
     LogQuery(sql, QStringLiteral("Запрос"));
-    if (count > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
+    if (statement->ParamCount() > 0) LogQuery(paramsText, QStringLiteral("Параметры"));
   }
   return statement;
+}
+
+bool TTavDataBase::IsNullMarker(const QVariant &value) {
+  return value.typeId() == QMetaType::QString && value.toString() == kNullMarker;
+}
+
+bool TTavDataBase::BindValues(TFbStatement &statement, const QVariantList &Params, int used) {
+  const int count = statement.ParamCount();
+  if (Params.size() - used < count) return false;
+  for (int k = 0; k < count; ++k) {
+    const QVariant &value = Params[used + k];
+    statement.Bind(k, IsNullMarker(value) ? QVariant() : value);
+  }
+  return true;
+}
+
+void TTavDataBase::RefuseFewValues(const QString &sql) {
+  LogQuery(sql, QStringLiteral("ПарамМен"));
+  FResultText = kFewParams;
+}
+
+QString TTavDataBase::ParamsText(const TFbStatement &statement, const QVariantList &Params, int used,
+                                 QStringList &secrets) {
+  QString text;
+  for (int k = 0; k < statement.ParamCount(); ++k) {
+    const QVariant &value = Params[used + k];
+    const bool secret = IsSecretParam(statement.Parsed().names[k]);
+    const QString valueText = TFbStatement::ValueText(value);
+    if (secret && !IsNullMarker(value)) secrets << valueText;
+    text += (secret ? kMask : valueText) + QLatin1Char(';');
+  }
+  return text;
+}
+
+bool TTavDataBase::PrepareBatch(const QString &SQLQuery) {
+  FBatch.reset();
+  FBatchSql = SQLQuery;
+  if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return false;
+  try {
+    FBatch = FDB->Prepare(SQLQuery, TTrKind::Write);
+    return true;
+  } catch (const TDbError &e) {
+    HandleDbError(SQLQuery, QString(), e.message(), {}, false);
+    return false;
+  }
+}
+
+bool TTavDataBase::ExecBatch(const QVariantList &Params) {
+  if (!FBatch) {
+    FResultText = kQueryError;
+    return false;
+  }
+  if (!BindValues(*FBatch, Params, 0)) {
+    FBatch.reset();
+    RefuseFewValues(FBatchSql);
+    return false;
+  }
+  try {
+    FBatch->Execute(0);
+    return true;
+  } catch (const TDbError &e) {
+    QStringList secrets;
+    const QString paramsText = ParamsText(*FBatch, Params, 0, secrets);
+    FBatch.reset();
+    HandleDbError(FBatchSql, paramsText, e.message(), secrets, false);
+    return false;
+  }
+}
+
+bool TTavDataBase::CommitBatch() {
+  FBatch.reset();
+  try {
+    FDB->Commit(TTrKind::Write);
+    return true;
+  } catch (const TDbError &e) {
+    FDB->Rollback(TTrKind::Write);
+    HandleDbError(QStringLiteral("commit"), QString(), e.message(), {}, false);
+    return false;
+  }
 }

@@ -28,16 +28,18 @@ enum TExecReturnType {
   ertTime
 };
 
-// One part of an upgrade script.
-struct TParts {
-  QString Script;  // the part's statements, lines joined with CR LF
-  QString Info;    // the part's description ("--i:" line)
-  bool IgnoreErrors = false;
-  bool DoReconnect = false;
-};
-
 class TFbStatement;
 
+// Pseudo-parameters ":~0", ":~1", ... are replaced by the values' text before preparing; the
+// values after them bind the statement's named parameters by position ("!NULL" binds NULL).
+// ExecSQL gives a typed single result with fixed failure and success defaults; ExecSQLRes opens
+// the one cursor, all rows fetched at once. Every statement is logged as query records with
+// markers ("Запрос", "Параметры", "Результат", "ОшибкаЗап" ...) followed by the alias; a lost
+// connection is healed by reconnecting after the failed call. No operation but the script ones
+// lets a database error out: failures come back as defaults, false or an empty cursor, with the
+// last result text (ResultText) set.
+// Secrets: parameters whose name contains PASS or PWD are logged as "***", and their values and the
+// connection password are masked in every record, also inside the engine's error message.
 class TTavDataBase {
 public:
   // Fixed texts of the last result.
@@ -82,15 +84,20 @@ public:
   QVariant QueryResField(const QString &FieldName);
   void QueryResClose();
 
+  // A statement run once for every item of a batch (the import stores each record of a file with
+  // one): PrepareBatch prepares it in the write transaction, ExecBatch binds the values by position
+  // ("!NULL" binds NULL) and runs it, CommitBatch commits what the runs stored. Runs are not
+  // logged. A failure (false) is logged and handled as ExecSQL's are and drops the statement; what
+  // the runs before it stored stays for CommitBatch. A failed commit is rolled back.
+  bool PrepareBatch(const QString &SQLQuery);
+  bool ExecBatch(const QVariantList &Params);
+  bool CommitBatch();
+
   // Runs a script; a database error reaches the caller as TDbError.
   bool ExecScript(const QString &ScriptText, const QVariantList &Params = {});
-  // Runs an upgrade script file part by part; the error text of the part that stopped it, or empty.
+  // Runs an upgrade script file (DecodeScriptFile) part by part (SplitUpgradeScript,
+  // store/SqlText.h); the error text of the part that stopped it, or empty.
   QString UpgradeDBFromScript(const QString &FileName, bool WriteLogs);
-  // The parts of an upgrade script's text (lines ending with LF or CR LF).
-  static QVector<TParts> SplitUpgradeScript(const QString &text);
-  // The text of a script file: a byte-order mark selects UTF-8 or UTF-16; without one, text that
-  // is valid UTF-8 is read as UTF-8, anything else as Windows-1251.
-  static QString DecodeScriptFile(const QByteArray &bytes);
 
   QString ResultText() const { return FResultText; }
   // The engine's message of the last failed connection or statement (secrets masked).
@@ -126,6 +133,8 @@ private:
   bool FSlowWork = false;
   bool FNoLogs = false;
   TLogSink FLogSink;
+  std::unique_ptr<TFbStatement> FBatch;  // the statement of the current batch
+  QString FBatchSql;
 
   void Log(const QString &text, TRecordType type, const QString &marker = QString());
   void LogQuery(const QString &text, const QString &marker);
@@ -133,8 +142,40 @@ private:
   // Replaces ":~0", ":~1", ... by the values' text; returns how many values were consumed.
   static int SubstitutePseudo(QString &text, const QVariantList &params);
   static bool HasPseudo(const QString &text, int index);
+  static bool IsNullMarker(const QVariant &value);  // the text "!NULL"
+  // Binds the values from index used on by position; false when fewer remain than parameters.
+  static bool BindValues(TFbStatement &statement, const QVariantList &Params, int used);
+  // Logs "ПарамМен" and sets the last result of too few values.
+  void RefuseFewValues(const QString &sql);
+  // The bound values as logged ("value;" each, secrets as "***"); adds the secret values to secrets.
+  static QString ParamsText(const TFbStatement &statement, const QVariantList &Params, int used,
+                            QStringList &secrets);
+  // Prepares the statement in the write transaction, binds the values after the pseudo-parameters
+  // and logs the statement and its parameters. With too few values: rolls back, logs, sets the
+  // last result and gives null.
   std::unique_ptr<TFbStatement> PrepareAndBind(const QString &sql, const QVariantList &Params, int used,
                                                QString &paramsText, QStringList &secrets);
+  // After a database error: logs the statement (unless it was logged before it ran) and the
+  // error, sets the last result and heals a lost connection.
   void HandleDbError(const QString &sql, const QString &paramsText, const QString &message,
-                     const QStringList &secrets, bool showMidas);
+                     const QStringList &secrets, bool statementLogged);
+
+  // One statement of ExecSQL or ExecSQLRes on its way through RunStatement.
+  struct TStatementRun {
+    int maxRows = -1;           // the rows to fetch (-1: all)
+    QString fewPseudoText;      // the last result when pseudo-parameters remain
+    bool logFewPseudo = false;  // whether that is logged ("ПсПарамМен")
+    QString sql;                // the text with the pseudo-parameters filled in
+    QString paramsText;         // the bound values as logged, secrets masked
+    QStringList secrets;        // the values masked in every record
+    TDbRows rows;               // what the statement returned
+  };
+  enum class TRunOutcome { Done, NotRun, DbError };
+  // The steps ExecSQL and ExecSQLRes share: reconnects a closed connection, fills in the
+  // pseudo-parameters, prepares, binds and logs the statement (PrepareAndBind), runs it and
+  // commits. NotRun: refused (no connection, no text, too few values; the last result says why).
+  // DbError: rolled back and handled (HandleDbError).
+  TRunOutcome RunStatement(const QString &SQLQuery, const QVariantList &Params, TStatementRun &run);
+  // ExecSQL's result after a completed statement: the named column of its first row, typed.
+  QVariant SingleResult(const TStatementRun &run, const QString &ResultField, TExecReturnType ResultType);
 };

@@ -18,6 +18,9 @@ struct TLogInfa {
   TRecordType FRecordType = rtOther;
 };
 
+// The program starts the writer (StartLogWriter(LogsDir())) at start, waits for the empty queue
+// (WaitForEmptyLogQueue) before the main window closes and stops it (StopLogWriter) at the end.
+
 // Queues a record (stamped with the current time). An rtQuery record whose marker does not contain
 // "ОшибкаЗап" is dropped; without a running writer every record is dropped. Never blocks on file work.
 void AddToLog(const QString &text, TRecordType type, const QString &marker = QString());

@@ -13,21 +13,30 @@
 namespace {
 
 constexpr int kResults = 1000;
+const QDateTime kFrom(QDate(2014, 1, 1), QTime(0, 0));
 
-// A database with one user and 1,000 results.
-struct Source {
-  QTemporaryDir tmp;
+// A new database made from the schema, with the SQL wrapper connected to it.
+struct Database {
   TFbConnection conn;
   std::unique_ptr<TTavDataBase> db;
-  TExchangeUser user{0, QStringLiteral("Скорость Проверка"), QDate(1980, 3, 4), 1, QStringLiteral("a@b.ru")};
 
-  Source() {
-    const QString path = tmp.path() + "/src.fdb";
+  explicit Database(const QString &path) {
     CreateSarvoDatabase(path, "SYSDBA", "masterkey");
     conn.SetPath(path);
     db = std::make_unique<TTavDataBase>(&conn);
     db->Connect("SYSDBA", "masterkey", false);
-    user.Id = db->ExecSQL(
+  }
+};
+
+// A database with one user and 1,000 results.
+struct Source {
+  QTemporaryDir tmp;
+  Database base{tmp.path() + "/src.fdb"};
+  TTavDataBase &db = *base.db;
+  TExchangeUser user{0, QStringLiteral("Скорость Проверка"), QDate(1980, 3, 4), 1, QStringLiteral("a@b.ru")};
+
+  Source() {
+    user.Id = db.ExecSQL(
                     "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) values "
                     "(0, :N, :B, 1, current_timestamp) returning ID_PATIENT",
                     {user.Name, user.BirthDay}, "ID_PATIENT", ertInt64)
@@ -39,16 +48,19 @@ struct Source {
         cols += QString(", %1%2").arg(g).arg(i);
         vals += QString(", %1").arg(i % 5);
       }
-    auto st = conn.Prepare("insert into MEASURES (" + cols + ") values (" + vals + ")", TTrKind::Write);
+    db.PrepareBatch("insert into MEASURES (" + cols + ") values (" + vals + ")");
     const QDateTime start(QDate(2015, 1, 1), QTime(8, 0));
-    for (int i = 0; i < kResults; ++i) {
-      st->Bind(0, user.Id);
-      st->Bind(1, start.addSecs(3600LL * i));
-      st->Bind(2, QStringLiteral("Комментарий номер %1").arg(i));
-      st->Execute();
-    }
-    st.reset();
-    conn.Commit(TTrKind::Write);
+    for (int i = 0; i < kResults; ++i)
+      db.ExecBatch({user.Id, start.addSecs(3600LL * i), QStringLiteral("Комментарий номер %1").arg(i)});
+    db.CommitBatch();
+  }
+
+  // Exports every result into a file of the temporary folder and returns its path.
+  QString ExportAll(TScriptedDialogService &dlg, const QString &name) {
+    const QString file = tmp.path() + "/" + name;
+    dlg.answer(mrOk);
+    TDataExchange(db).Export(user, kFrom, QDateTime::currentDateTime(), file);
+    return file;
   }
 };
 
@@ -57,12 +69,18 @@ Source &TheSource() {
   return s;
 }
 
-const QDateTime kFrom(QDate(2014, 1, 1), QTime(0, 0));
+// Imports a file answering Yes ("Добавить" to the user found, or a new user) and the closing
+// message; true when every result was stored.
+bool ImportAll(TDataExchange &ex, TScriptedDialogService &dlg, const QString &file) {
+  dlg.answer(mrYes);
+  dlg.answer(mrOk);
+  return ex.Import(file) == TExchangeOutcome::Done && ex.ImportedCount() == kResults;
+}
 
 void BM_ExchangeExport1000(benchmark::State &state) {
   Source &s = TheSource();
   TScriptedDialogService dlg;
-  TDataExchange ex(*s.db);
+  TDataExchange ex(s.db);
   int n = 0;
   for (auto _ : state) {
     const QString file = s.tmp.path() + QString("/e%1.sxp").arg(n++);
@@ -79,26 +97,16 @@ BENCHMARK(BM_ExchangeExport1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ExchangeImport1000(benchmark::State &state) {
   Source &s = TheSource();
   TScriptedDialogService dlg;
-  const QString file = s.tmp.path() + "/import.sxp";
-  dlg.answer(mrOk);
-  TDataExchange(*s.db).Export(s.user, kFrom, QDateTime::currentDateTime(), file);
+  const QString file = s.ExportAll(dlg, "import.sxp");
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const QString path = s.tmp.path() + QString("/dst%1.fdb").arg(n++);
-    CreateSarvoDatabase(path, "SYSDBA", "masterkey");
-    TFbConnection conn;
-    conn.SetPath(path);
-    TTavDataBase db(&conn);
-    db.Connect("SYSDBA", "masterkey", false);
-    TDataExchange ex(db);
-    dlg.answer(mrYes);
-    dlg.answer(mrOk);
+    Database target(s.tmp.path() + QString("/dst%1.fdb").arg(n++));
+    TDataExchange ex(*target.db);
     state.ResumeTiming();
-    if (ex.Import(file) != TExchangeOutcome::Done || ex.ImportedCount() != kResults)
-      state.SkipWithError("import failed");
+    if (!ImportAll(ex, dlg, file)) state.SkipWithError("import failed");
     state.PauseTiming();
-    db.Disconnect(false);
+    target.db->Disconnect(false);
     state.ResumeTiming();
   }
 }
@@ -108,16 +116,10 @@ BENCHMARK(BM_ExchangeImport1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ExchangeReimport1000(benchmark::State &state) {
   Source &s = TheSource();
   TScriptedDialogService dlg;
-  const QString file = s.tmp.path() + "/reimport.sxp";
-  dlg.answer(mrOk);
-  TDataExchange ex(*s.db);
-  ex.Export(s.user, kFrom, QDateTime::currentDateTime(), file);
-  for (auto _ : state) {
-    dlg.answer(mrYes);  // "Добавить"
-    dlg.answer(mrOk);
-    if (ex.Import(file) != TExchangeOutcome::Done || ex.ImportedCount() != kResults)
-      state.SkipWithError("import failed");
-  }
+  const QString file = s.ExportAll(dlg, "reimport.sxp");
+  TDataExchange ex(s.db);
+  for (auto _ : state)
+    if (!ImportAll(ex, dlg, file)) state.SkipWithError("import failed");
 }
 BENCHMARK(BM_ExchangeReimport1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

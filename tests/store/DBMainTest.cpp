@@ -116,11 +116,16 @@ protected:
   // A result with the given first grades (RES_Y_i) and second grades (RES_X_i) of items 0, 1, 2...
   qint64 AddResult(qint64 patient, const QDateTime &at, const QList<int> &first,
                    const QList<int> &second = {}, const QString &comment = QString(), int num = 1) {
-    QString columns, values;
-    for (int i = 0; i < first.size(); ++i)
-      columns += QStringLiteral(", RES_Y_%1").arg(i), values += QStringLiteral(", %1").arg(first[i]);
-    for (int i = 0; i < second.size(); ++i)
-      columns += QStringLiteral(", RES_X_%1").arg(i), values += QStringLiteral(", %1").arg(second[i]);
+    QString columns;
+    QString values;
+    auto addGrades = [&](QChar group, const QList<int> &grades) {
+      for (int i = 0; i < grades.size(); ++i) {
+        columns += QStringLiteral(", RES_%1_%2").arg(group).arg(i);
+        values += QStringLiteral(", %1").arg(grades[i]);
+      }
+    };
+    addGrades(QLatin1Char('Y'), first);
+    addGrades(QLatin1Char('X'), second);
     return module.DB()
         ->ExecSQL(QStringLiteral(
                       "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM%1) values (0, "
@@ -188,7 +193,8 @@ TEST_F(DataSetsTest, ResultListMarksRealComments) {
 
 TEST_F(DataSetsTest, GradeBlocksRawRecordsAndComments) {
   const qint64 p = AddPatient(QStringLiteral("Г"));
-  QList<int> first, second;
+  QList<int> first;
+  QList<int> second;
   for (int i = 0; i <= 20; ++i) {
     first << (i == 15 ? -1 : 1 + i % 5);
     second << 5 - i % 5;
@@ -252,7 +258,9 @@ TEST_F(GeneratedQueriesTest, GradeCountsMarkTheDominantGrade) {
   const QDateTime t(QDate(2024, 2, 1), QTime(8, 0));
   // item 0: 3,3 (first two results); item 1: 1,1,1,2,2; item 2: 1,2,3 (first three).
   const QList<QList<int>> grades = {{3, 1, 1}, {3, 1, 2}, {-1, 1, 3}, {-1, 2, -1}, {-1, 2, -1}};
-  std::vector<int64_t> all, firstTwo, firstThree;
+  std::vector<int64_t> all;
+  std::vector<int64_t> firstTwo;
+  std::vector<int64_t> firstThree;
   for (int k = 0; k < grades.size(); ++k) {
     const qint64 id = AddResult(p, t.addDays(k), grades[k], grades[k]);
     all.push_back(id);

@@ -2,27 +2,14 @@
 #include "store/DataExchange.h"
 #include "store/DbCreate.h"
 #include "store/FbConnection.h"
+#include "tests/store/SarvoDbRun.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ToolRun {
-  int code;
-  QString out, err;
-};
-
-ToolRun SarvoDb(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SARVO_BINARY_DIR "/sarvo-db"), args);
-  EXPECT_TRUE(p.waitForFinished(60000));
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 class ExchangeCli : public ::testing::Test {
 protected:
@@ -58,45 +45,46 @@ protected:
   }
 
   QTemporaryDir tmp;
-  QString a, b;
+  QString a;  // the source database
+  QString b;  // the target database
   qint64 user = 0;
 };
 
 TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   const QString file = tmp.path() + "/out.sxp";
-  ToolRun r = SarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-02", "--to",
-                       "2019-01-03 23:00", "--out", file});
-  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  TToolRun r = RunSarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-02", "--to",
+                           "2019-01-03 23:00", "--out", file});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QString::fromUtf8("Были выгружены данные 2 тестирований.")));
   EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);
 
   // an existing output file is left alone
-  r = SarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-01", "--to", "2019-12-31",
-               "--out", file});
-  EXPECT_EQ(r.code, 1);
+  r = RunSarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-01", "--to", "2019-12-31",
+                  "--out", file});
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("not overwritten"));
   EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);
 
   // no matching user in b: only --new-user imports
-  r = SarvoDb({"import", b, file});
-  EXPECT_EQ(r.code, 1);
+  r = RunSarvoDb({"import", b, file});
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("--new-user"));
-  r = SarvoDb({"import", b, file, "--into", "5"});
-  EXPECT_EQ(r.code, 1);
-  r = SarvoDb({"import", b, file, "--new-user"});
-  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = RunSarvoDb({"import", b, file, "--into", "5"});
+  EXPECT_EQ(r.exitCode, 1);
+  r = RunSarvoDb({"import", b, file, "--new-user"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.startsWith("imported 2 results into user "));
   const QString newId = r.out.trimmed().section(' ', -1);
   EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
 
   // now it matches: --into must name that user
-  r = SarvoDb({"import", b, file});
-  EXPECT_EQ(r.code, 1);
+  r = RunSarvoDb({"import", b, file});
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("--into " + newId));
-  r = SarvoDb({"import", b, file, "--into", QString::number(newId.toLongLong() + 1)});
-  EXPECT_EQ(r.code, 1);
-  r = SarvoDb({"import", b, file, "--into", newId});
-  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = RunSarvoDb({"import", b, file, "--into", QString::number(newId.toLongLong() + 1)});
+  EXPECT_EQ(r.exitCode, 1);
+  r = RunSarvoDb({"import", b, file, "--into", newId});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
   EXPECT_EQ(count(b, "select count(*) from MEASURES where RES_Y_0=-1"), 2);
 }
@@ -130,8 +118,8 @@ TEST_F(ExchangeCli, FailuresGiveAMessageAndANonZeroExit) {
     args.replaceInStrings(QRegularExpression("^A$"), a);
     args.replaceInStrings(QRegularExpression("^SHORT$"), shortFile.fileName());
     args.replaceInStrings(QRegularExpression("^o.sxp$"), tmp.path() + "/o.sxp");
-    const ToolRun r = SarvoDb(args);
-    EXPECT_NE(r.code, 0) << args.join(' ').toStdString();
+    const TToolRun r = RunSarvoDb(args);
+    EXPECT_NE(r.exitCode, 0) << args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.message))) << r.err.toStdString();
   }
 }

@@ -97,8 +97,8 @@ protected:
   }
 
   static void addResult(TFbConnection &conn, qint64 user, const Result &r) {
-    QString cols = "ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT",
-            vals = "0, :ID_PATIENT, :DT_CREATE, :COMMENT";
+    QString cols = "ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT";
+    QString vals = "0, :ID_PATIENT, :DT_CREATE, :COMMENT";
     QVariantMap p{{"ID_PATIENT", user}, {"DT_CREATE", r.created}, {"COMMENT", r.comment}};
     for (auto it = r.numbers.cbegin(); it != r.numbers.cend(); ++it) {
       cols += ", " + it.key();
@@ -265,7 +265,8 @@ TEST_F(ExchangeDb, Version2AndOlderLayoutFilesImport) {
   h.sex = 0;
   h.count = 2;
   h.birthDay = {1960, 12, 31};
-  TSxpRecord r1, r2;
+  TSxpRecord r1;
+  TSxpRecord r2;
   r1.num = 1;
   r1.sem = 30;
   r1.res[3][20] = -1;
@@ -501,7 +502,8 @@ TEST_F(ExchangeDb, ExportFailuresShowTheirMessage) {
   // second record): the message names the place and no damaged file is left
   struct FailingWrites : TDataExchange {
     using TDataExchange::TDataExchange;
-    int failAt = 0, calls = 0;
+    int failAt = 0;
+    int calls = 0;
     qint64 writeBlock(QFileDevice &out, const char *data, qint64 size) override {
       return ++calls == failAt ? out.write(data, size / 2) : out.write(data, size);
     }

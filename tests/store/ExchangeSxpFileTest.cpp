@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,16 +62,48 @@ TSxpRecord SampleRecord() {
   return r;
 }
 
+// Runs of bytes expected at offsets of an encoded block.
+struct ByteRun {
+  size_t at;
+  const char *hex;
+};
+
+template <size_t N>
+void ExpectBytesAt(const Bytes &block, const ByteRun (&runs)[N]) {
+  for (const ByteRun &run : runs) {
+    const Bytes want = Hex(run.hex);
+    EXPECT_EQ(Slice(block, run.at, want.size()), want) << "at " << run.at;
+  }
+}
+
+// A reader over a file held in memory (the bytes outlive the reader).
+TSxpReader MemoryReader(const Bytes &file) {
+  auto pos = std::make_shared<size_t>(0);
+  return TSxpReader(
+      [&file, pos](uint8_t *buf, size_t n) {
+        const size_t k = std::min(n, file.size() - *pos);
+        std::copy(file.begin() + *pos, file.begin() + *pos + k, buf);
+        *pos += k;
+        return k;
+      },
+      file.size(), kToday);
+}
+
+void ExpectSameHeader(const TSxpHeader &got, const TSxpHeader &want) {
+  EXPECT_EQ(got.name, want.name);
+  EXPECT_EQ(got.email, want.email);
+  EXPECT_EQ(got.sex, want.sex);
+  EXPECT_EQ(got.count, want.count);
+  EXPECT_EQ(got.birthDay, want.birthDay);
+}
+
 TEST(ExchangeSxpFile, HeaderBytes) {
   TSxpHeader h = SampleHeader();
   h.name[1] = std::string(100, 'x');
   h.name[2] = std::string(150, 'y');  // more than a field holds is cut to 100
   const Bytes b = Sxp::EncodeHeader(h);
   ASSERT_EQ(b.size(), 413u);
-  const struct {
-    size_t at;
-    std::string hex;
-  } rows[] = {
+  const ByteRun runs[] = {
       {0, "0300"},                           // version 3
       {2, "04 c8e2e0ed 00"},                 // length byte, text, zeros after it
       {2 + 101, "64 7878"},                  // 100 characters
@@ -77,10 +111,7 @@ TEST(ExchangeSxpFile, HeaderBytes) {
       {2 + 303, "06 61 40 62 2e 72 75 00"},  // e-mail
       {2 + 404, "01 0200 bc07 02 1d"},       // sex, count, 1980-02-29
   };
-  for (const auto &row : rows) {
-    const Bytes want = Hex(row.hex);
-    EXPECT_EQ(Slice(b, row.at, want.size()), want) << "at " << row.at;
-  }
+  ExpectBytesAt(b, runs);
   EXPECT_EQ(Slice(b, 2 + 5, 96), Bytes(96, 0));  // the rest of the first part
   EXPECT_EQ(Slice(b, 2 + 303 + 7, 94), Bytes(94, 0));
 }
@@ -89,10 +120,7 @@ TEST(ExchangeSxpFile, RecordBytes) {
   TSxpRecord r = SampleRecord();
   const Bytes b = Sxp::EncodeRecord(r);
   ASSERT_EQ(b.size(), 2099u);
-  const struct {
-    size_t at;
-    std::string hex;
-  } rows[] = {
+  const ByteRun runs[] = {
       {0, "03 01 02 1e 00 04 05"},     // NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG
       {7, "0102030405 01"},            // RES_0_0..
       {28, "01"},                      // RES_1_0
@@ -101,10 +129,7 @@ TEST(ExchangeSxpFile, RecordBytes) {
       {91, "00 09 05 0d de07 0a 1d"},  // 2014-10-29 13:05:09
       {99, "1404 3004 0000"},          // "Да" in UTF-16LE, then zeros
   };
-  for (const auto &row : rows) {
-    const Bytes want = Hex(row.hex);
-    EXPECT_EQ(Slice(b, row.at, want.size()), want) << "at " << row.at;
-  }
+  ExpectBytesAt(b, runs);
   EXPECT_EQ(Slice(b, 103, 1996), Bytes(1996, 0));
 
   r.comment = std::u16string(1200, u'я');  // more than the area holds is cut
@@ -116,30 +141,19 @@ TEST(ExchangeSxpFile, RecordBytes) {
 TEST(ExchangeSxpFile, Version3RoundTrip) {
   const TSxpHeader h = SampleHeader();
   Bytes file = Sxp::EncodeHeader(h);
-  TSxpRecord r1 = SampleRecord(), r2 = SampleRecord();
+  TSxpRecord r1 = SampleRecord();
+  TSxpRecord r2 = SampleRecord();
   r1.comment = u"длинный комментарий";
   r2.comment = u"кор";  // shorter than the previous one: nothing of it may show through
   r2.res[0][0] = -1;
   SxpTest::Append(file, Sxp::EncodeRecord(r1));
   SxpTest::Append(file, Sxp::EncodeRecord(r2));
 
-  size_t pos = 0;
-  TSxpReader reader(
-      [&](uint8_t *buf, size_t n) {
-        const size_t k = std::min(n, file.size() - pos);
-        std::copy(file.begin() + pos, file.begin() + pos + k, buf);
-        pos += k;
-        return k;
-      },
-      file.size(), kToday);
+  TSxpReader reader = MemoryReader(file);
   TSxpHeader h2;
   ASSERT_EQ(reader.ReadHeader(h2), TSxpStatus::Ok);
   EXPECT_EQ(reader.Layout(), TSxpLayout::V3);
-  EXPECT_EQ(h2.name, h.name);
-  EXPECT_EQ(h2.email, h.email);
-  EXPECT_EQ(h2.sex, h.sex);
-  EXPECT_EQ(h2.count, h.count);
-  EXPECT_EQ(h2.birthDay, h.birthDay);
+  ExpectSameHeader(h2, h);
   for (const TSxpRecord *want : {&r1, &r2}) {
     TSxpRecord got;
     ASSERT_EQ(reader.ReadRecord(got), TSxpStatus::Ok);
@@ -174,23 +188,13 @@ TEST(ExchangeSxpFile, OlderLayoutsAreRead) {
     SCOPED_TRACE(c.what);
     Bytes file = c.header;
     SxpTest::Append(file, SxpTest::V2Record(r));
-    size_t pos = 0;
-    TSxpReader reader(
-        [&](uint8_t *buf, size_t n) {
-          const size_t k = std::min(n, file.size() - pos);
-          std::copy(file.begin() + pos, file.begin() + pos + k, buf);
-          pos += k;
-          return k;
-        },
-        file.size(), kToday);
+    TSxpReader reader = MemoryReader(file);
     TSxpHeader got;
     ASSERT_EQ(reader.ReadHeader(got), TSxpStatus::Ok);
     EXPECT_EQ(reader.Layout(), c.layout);
-    EXPECT_EQ(got.name, h.name);
-    EXPECT_EQ(got.email, c.email);
-    EXPECT_EQ(got.sex, h.sex);
-    EXPECT_EQ(got.count, h.count);
-    EXPECT_EQ(got.birthDay, h.birthDay);
+    TSxpHeader want = h;
+    want.email = c.email;
+    ExpectSameHeader(got, want);
     TSxpRecord rec;
     ASSERT_EQ(reader.ReadRecord(rec), TSxpStatus::Ok);
     EXPECT_EQ(rec.num, r.num);
@@ -241,68 +245,41 @@ TEST(ExchangeSxpFile, HeaderCheck) {
       {"sex 0", [](TSxpHeader &h) { h.sex = 0; }, true},
       {"sex 2", [](TSxpHeader &h) { h.sex = 2; }, false},
       {"no records", [](TSxpHeader &h) { h.count = 0; }, false},
-      {"born 1899-12-31",
-       [](TSxpHeader &h) {
-         h.birthDay = {1899, 12, 31};
-       },
-       false},
-      {"born 1900-01-01",
-       [](TSxpHeader &h) {
-         h.birthDay = {1900, 1, 1};
-       },
-       true},
-      {"29 February 2001",
-       [](TSxpHeader &h) {
-         h.birthDay = {2001, 2, 29};
-       },
-       false},
-      {"29 February 2000",
-       [](TSxpHeader &h) {
-         h.birthDay = {2000, 2, 29};
-       },
-       true},
-      {"29 February 1900",
-       [](TSxpHeader &h) {
-         h.birthDay = {1900, 2, 29};
-       },
-       false},
-      {"month 13",
-       [](TSxpHeader &h) {
-         h.birthDay = {2000, 13, 1};
-       },
-       false},
-      {"day 0",
-       [](TSxpHeader &h) {
-         h.birthDay = {2000, 1, 0};
-       },
-       false},
-      {"31 April",
-       [](TSxpHeader &h) {
-         h.birthDay = {2000, 4, 31};
-       },
-       false},
-      {"tomorrow",
-       [](TSxpHeader &h) {
-         h.birthDay = {2026, 12, 14};
-       },
-       true},
-      {"the day after tomorrow",
-       [](TSxpHeader &h) {
-         h.birthDay = {2026, 12, 15};
-       },
-       false},
   };
   for (const auto &row : rows) {
     TSxpHeader h = SampleHeader();
     row.change(h);
     EXPECT_EQ(Sxp::HeaderIsValid(h, kToday), row.valid) << row.what;
   }
-  // the year's last day: tomorrow is in the next year
-  TSxpHeader h = SampleHeader();
-  h.birthDay = {2027, 1, 1};
-  EXPECT_TRUE(Sxp::HeaderIsValid(h, {2026, 12, 31}));
-  h.birthDay = {2027, 1, 2};
-  EXPECT_FALSE(Sxp::HeaderIsValid(h, {2026, 12, 31}));
+}
+
+TEST(ExchangeSxpFile, HeaderBirthDayCheck) {
+  const TSxpDate lastDayOfYear{2026, 12, 31};
+  const struct {
+    const char *what;
+    TSxpDate birthDay;
+    TSxpDate today;
+    bool valid;
+  } rows[] = {
+      {"born 1899-12-31", {1899, 12, 31}, kToday, false},
+      {"born 1900-01-01", {1900, 1, 1}, kToday, true},
+      {"29 February 2001", {2001, 2, 29}, kToday, false},
+      {"29 February 2000", {2000, 2, 29}, kToday, true},
+      {"29 February 1900", {1900, 2, 29}, kToday, false},
+      {"month 13", {2000, 13, 1}, kToday, false},
+      {"day 0", {2000, 1, 0}, kToday, false},
+      {"31 April", {2000, 4, 31}, kToday, false},
+      {"tomorrow", {2026, 12, 14}, kToday, true},
+      {"the day after tomorrow", {2026, 12, 15}, kToday, false},
+      // the year's last day: tomorrow is in the next year
+      {"tomorrow, in the next year", {2027, 1, 1}, lastDayOfYear, true},
+      {"the day after tomorrow, in the next year", {2027, 1, 2}, lastDayOfYear, false},
+  };
+  for (const auto &row : rows) {
+    TSxpHeader h = SampleHeader();
+    h.birthDay = row.birthDay;
+    EXPECT_EQ(Sxp::HeaderIsValid(h, row.today), row.valid) << row.what;
+  }
 }
 
 TEST(ExchangeSxpFile, RecordCheck) {
@@ -396,16 +373,7 @@ TEST(ExchangeSxpFile, DamagedFilesStopAtTheRightStep) {
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
-    size_t pos = 0;
-    const Bytes &file = row.file;
-    TSxpReader reader(
-        [&](uint8_t *buf, size_t n) {
-          const size_t k = std::min(n, file.size() - pos);
-          std::copy(file.begin() + pos, file.begin() + pos + k, buf);
-          pos += k;
-          return k;
-        },
-        file.size(), kToday);
+    TSxpReader reader = MemoryReader(row.file);
     TSxpHeader h;
     ASSERT_EQ(reader.ReadHeader(h), row.header);
     for (TSxpStatus want : row.records) {

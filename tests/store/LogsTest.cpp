@@ -163,7 +163,8 @@ TEST_F(LogsTest, OverflowInsideAQueuedRunSplitsWhereSingleRecordsWould) {
   const QByteArray first = read(file(".log")).mid(start);
   const QByteArray second = read(file("1.log"));
   ASSERT_TRUE(second.startsWith(kHeaderBytes));
-  const QList<QByteArray> a = bodies("\r\n" + first), b = bodies(second);
+  const QList<QByteArray> a = bodies("\r\n" + first);
+  const QList<QByteArray> b = bodies(second);
   ASSERT_EQ(a.size() + b.size(), 40);
   // each line is 29 bytes: after 3 lines the file is 13 bytes below the limit, so a 4th line
   // still goes there and passes the limit; the 5th starts the overflow file

@@ -54,7 +54,8 @@ protected:
 
   TTestDialogs dialogs;
   QTemporaryDir dir;
-  QString serverDir, remotePath;
+  QString serverDir;
+  QString remotePath;
   QByteArray output;
   int port = 0;
 };

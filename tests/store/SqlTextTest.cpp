@@ -1,6 +1,5 @@
 // Statement texts without a database: named parameters, script splitting, upgrade-script parts.
-#include "store/FbConnection.h"
-#include "store/TavDataBase.h"
+#include "store/SqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +81,7 @@ TEST(SqlTextTest, UpgradeScriptParts) {
       "xxe--\r\n"
       "Commit;\r\n"
       "after the last part\r\n");
-  const QVector<TParts> parts = TTavDataBase::SplitUpgradeScript(text);
+  const QVector<TParts> parts = SplitUpgradeScript(text);
   ASSERT_EQ(parts.size(), 3);
   EXPECT_EQ(parts[0].Info, QStringLiteral("first part"));
   EXPECT_EQ(parts[0].Script, QStringLiteral("create table A (X integer);\r\ncommit;\r\n"));
@@ -97,21 +96,21 @@ TEST(SqlTextTest, UpgradeScriptParts) {
   EXPECT_TRUE(parts[2].DoReconnect);
   EXPECT_EQ(parts[2].Script, QStringLiteral("--x-- not a flag line\r\nCommit;\r\n"));
 
-  EXPECT_TRUE(TTavDataBase::SplitUpgradeScript(QStringLiteral("create table A (X integer);\n")).isEmpty());
+  EXPECT_TRUE(SplitUpgradeScript(QStringLiteral("create table A (X integer);\n")).isEmpty());
 }
 
 TEST(SqlTextTest, ScriptFileEncodings) {
   const QString text = QStringLiteral("-- Комментарий\n");
-  EXPECT_EQ(TTavDataBase::DecodeScriptFile("\xEF\xBB\xBF" + text.toUtf8()), text);
+  EXPECT_EQ(DecodeScriptFile("\xEF\xBB\xBF" + text.toUtf8()), text);
   QByteArray utf16le("\xFF\xFE", 2);
   for (QChar c : text) {
     utf16le.append(char(c.unicode() & 0xFF));
     utf16le.append(char(c.unicode() >> 8));
   }
-  EXPECT_EQ(TTavDataBase::DecodeScriptFile(utf16le), text);
-  EXPECT_EQ(TTavDataBase::DecodeScriptFile(text.toUtf8()), text);
+  EXPECT_EQ(DecodeScriptFile(utf16le), text);
+  EXPECT_EQ(DecodeScriptFile(text.toUtf8()), text);
   // "Комментарий" in Windows-1251, no byte-order mark.
-  EXPECT_EQ(TTavDataBase::DecodeScriptFile(QByteArray::fromHex("2d2d20caeeecece5edf2e0f0e8e90a")), text);
+  EXPECT_EQ(DecodeScriptFile(QByteArray::fromHex("2d2d20caeeecece5edf2e0f0e8e90a")), text);
 }
 
 }  // namespace

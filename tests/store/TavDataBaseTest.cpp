@@ -93,7 +93,8 @@ TEST_F(TavDataBaseTest, ResultTypingValuesNullsFailuresAndSuccessDefaults) {
     EXPECT_TRUE(wrapper->ResultText().isEmpty()) << c.select;
   }
 
-  const QDateTime zero = TTavDataBase::DateTimeFromDays(0), minusOne = TTavDataBase::DateTimeFromDays(-1);
+  const QDateTime zero = TTavDataBase::DateTimeFromDays(0);
+  const QDateTime minusOne = TTavDataBase::DateTimeFromDays(-1);
   EXPECT_EQ(zero, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
   EXPECT_EQ(minusOne, QDateTime(QDate(1899, 12, 29), QTime(0, 0)));
   // type, NULL value, failure default, success default (no result column)
@@ -279,6 +280,35 @@ TEST_F(TavDataBaseTest, LogRecordsCarryMarkerAndAlias) {
   records.clear();
   wrapper->ExecSQL(QStringLiteral("select 1 V from rdb$database"), QStringLiteral("W"), ertInteger);
   EXPECT_EQ(Markers(), (QStringList{"ЗапросA1", "ОшибкаРезA1"}));
+}
+
+// A batch: one statement for many runs, none of them logged; a failed run is logged with its values
+// and drops the statement, and what the runs before it stored is kept by the commit.
+TEST_F(TavDataBaseTest, BatchKeepsWhatWasStoredBeforeAFailedRun) {
+  wrapper->SetAlias(QStringLiteral("A1"));
+  const QString insert =
+      QStringLiteral("insert into COMMENTS (ID_COMMENTS, TEXT_COMMENTS) values (0, cast(:T as varchar(5)))");
+  ASSERT_TRUE(wrapper->PrepareBatch(insert));
+  EXPECT_TRUE(wrapper->ExecBatch({QStringLiteral("one")}));
+  EXPECT_TRUE(wrapper->ExecBatch({QStringLiteral("!NULL")}));
+  EXPECT_TRUE(records.empty());
+  EXPECT_FALSE(wrapper->ExecBatch({QStringLiteral("far too long")}));
+  EXPECT_EQ(Markers(), (QStringList{"ЗапросA1", "ПараметрыA1", "ОшибкаЗапA1"}));
+  EXPECT_EQ(records[1].text, QStringLiteral("far too long;"));
+  EXPECT_EQ(wrapper->ResultText(), TTavDataBase::kQueryError);
+  EXPECT_FALSE(wrapper->ExecBatch({QStringLiteral("two")}));  // the statement is gone
+  EXPECT_TRUE(wrapper->CommitBatch());
+  EXPECT_EQ(connection->Query(QStringLiteral("select count(*), count(TEXT_COMMENTS) from COMMENTS")).rows,
+            (QList<QVariantList>{{2, 1}}));
+
+  records.clear();
+  ASSERT_TRUE(wrapper->PrepareBatch(insert));
+  EXPECT_FALSE(wrapper->ExecBatch({}));
+  EXPECT_EQ(Markers(), (QStringList{"ПарамМенA1"}));
+  EXPECT_EQ(wrapper->ResultText(), TTavDataBase::kFewParams);
+  EXPECT_FALSE(wrapper->PrepareBatch(QStringLiteral("insert into NO_TABLE values (:A)")));
+  EXPECT_EQ(Markers().last(), QStringLiteral("ОшибкаЗапA1"));
+  EXPECT_TRUE(wrapper->CommitBatch());
 }
 
 TEST_F(TavDataBaseTest, SecretsNeverReachALogRecord) {
