@@ -3,7 +3,7 @@
 // tests, the window tests and the benchmark.
 #pragma once
 
-#include "engine/MiGlobals.h"
+#include "engine/OrganNames.h"
 #include "report/TavReport.h"
 
 #include <QColor>
