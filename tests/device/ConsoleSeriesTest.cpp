@@ -194,7 +194,7 @@ TEST(ConsoleSeries, FilesHoldWhatTheDeviceSent) {
   // The header gives the period and points of the boxes.
   QFile f(files[0]);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.read(64),
+  EXPECT_EQ(f.read(65),
             QByteArray("ADC: 12\r\nVref: 4,096 B\r\nPeriod: 1526 mks\r\nPoints: 65536\r\nDATA:\r\nh"));
 }
 
