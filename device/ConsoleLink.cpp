@@ -135,39 +135,46 @@ void TConsoleLink::CollectData(const uint8_t *bytes, size_t count) {
 }
 
 void TConsoleLink::Data_Processing(const uint8_t *bytes, size_t count) {
-  const TAnswer a = ParseAnswer(bytes, count);
-  switch (a.kind) {
-    case TAnswerKind::Identity:
-      SN = a.snL;
-      SN_txt = a.snL;
-      V_soft = a.vSoft;
-      V_scheme = a.vScheme;
-      SN_H = a.snH;
-      SN_L = a.snL;
-      Q_EMIT identityReceived();
-      break;
-    case TAnswerKind::Params:
-      Period = a.period;
-      Points = a.points;
-      Q_EMIT paramsReceived();
-      break;
-    case TAnswerKind::DataFollows:
-      measData.clear();
-      measData.reserve(MeasDataBytes);
-      currentMeasByte = 0;
-      dataMarker = true;
-      Q_EMIT dataFollows();
-      // Data that came in the same piece as their answer belong to the measurement.
-      if (count > MeasControlAnswerSize)
-        CollectData(bytes + MeasControlAnswerSize, count - MeasControlAnswerSize);
-      break;
-    case TAnswerKind::Progress: Q_EMIT progressStep(); break;
-    case TAnswerKind::DataMarker: dataMarker = true; break;
-    case TAnswerKind::StartRequest:
-      QMetaObject::invokeMethod(
-          this, [this] { Q_EMIT startRequested(); }, Qt::QueuedConnection);
-      break;
-    case TAnswerKind::OtherStatus:
-    case TAnswerKind::Ignored: break;
+  while (count > 0) {
+    const TAnswer a = ParseAnswer(bytes, count);
+    switch (a.kind) {
+      case TAnswerKind::Identity:
+        SN = a.snL;
+        SN_txt = a.snL;
+        V_soft = a.vSoft;
+        V_scheme = a.vScheme;
+        SN_H = a.snH;
+        SN_L = a.snL;
+        Q_EMIT identityReceived();
+        break;
+      case TAnswerKind::Params:
+        Period = a.period;
+        Points = a.points;
+        Q_EMIT paramsReceived();
+        break;
+      case TAnswerKind::DataFollows:
+        measData.clear();
+        measData.reserve(MeasDataBytes);
+        currentMeasByte = 0;
+        dataMarker = true;
+        Q_EMIT dataFollows();
+        break;
+      case TAnswerKind::Progress: Q_EMIT progressStep(); break;
+      case TAnswerKind::DataMarker: dataMarker = true; break;
+      case TAnswerKind::StartRequest:
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT startRequested(); }, Qt::QueuedConnection);
+        break;
+      case TAnswerKind::OtherStatus:
+      case TAnswerKind::Ignored: break;
+    }
+    if (a.length == 0 || a.length >= count) return;
+    bytes += a.length;
+    count -= a.length;
+    // Data that came in the same piece as their answer belong to the measurement.
+    if (dataMarker) {
+      CollectData(bytes, count);
+      return;
+    }
   }
 }

@@ -14,9 +14,11 @@
 //     then is lost, a start request too.
 //   - otherwise a piece of at least 5 bytes that starts with 5A is an answer (ConsoleProtocol.h):
 //     identity → SN, SN_txt, V_soft, V_scheme, SN_H, SN_L; parameters → Period, Points (reported
-//     number + 1); data follow → a new collection (bytes of the piece after the 15-byte answer are
-//     its first data); progress; data marker → collection on; start request → startRequested,
-//     posted to the event loop (its handler may start a whole series).
+//     number + 1); data follow → a new collection; progress; data marker → collection on; start
+//     request → startRequested, posted to the event loop (its handler may start a whole series).
+//     Answers that arrive together in one piece (the parameters' answer and the data-follows answer of
+//     a start sent right after them) are each interpreted in turn; bytes after a data-follows answer
+//     in its piece are the measurement's first data.
 // - A port whose line dies (an unplugged adapter, a closed pseudo-terminal) is closed by the port
 //   layer; IsOpen() then turns false.
 #pragma once

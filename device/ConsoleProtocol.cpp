@@ -31,6 +31,7 @@ TAnswer ParseAnswer(const uint8_t *chunk, size_t count) {
     case CmdIdentity:
       if (count < IdentityAnswerMin) return a;
       a.kind = TAnswerKind::Identity;
+      a.length = IdentityAnswerSize;
       a.snH = chunk[1];
       a.snL = chunk[2];
       a.vSoft = uint8_t(chunk[4] & 0x0F);
@@ -38,6 +39,7 @@ TAnswer ParseAnswer(const uint8_t *chunk, size_t count) {
       return a;
     case CmdMeasControl:
       if (count < MeasControlAnswerMin) return a;
+      a.length = MeasControlAnswerSize;
       a.status = chunk[4];
       switch (a.status) {
         case StatusParamsRead:

@@ -56,7 +56,8 @@ constexpr uint8_t StatusStartRequest = 5;
 constexpr size_t AnswerMin = 5;
 constexpr size_t IdentityAnswerMin = 6;
 constexpr size_t MeasControlAnswerMin = 15;
-constexpr size_t MeasControlAnswerSize = 15;  // what a data-follows answer takes of its chunk
+constexpr size_t IdentityAnswerSize = 6;
+constexpr size_t MeasControlAnswerSize = 15;
 
 constexpr size_t BlockCount = 32;
 constexpr size_t BlockSize = 4105;
@@ -96,6 +97,9 @@ struct TAnswer {
   uint8_t status = 0;
   int period = 0;  // status 0 and 1
   int points = 0;  // status 0 and 1: the reported number plus one
+  // Bytes the answer takes at the start of its chunk (0 when Ignored): a chunk may hold several answers
+  // one after the other, and after a data-follows answer the first data.
+  size_t length = 0;
 };
 
 // Classifies one received chunk (not while a measurement's data are collected: then every byte is data).

@@ -1,7 +1,7 @@
 #include "ui/EntryPoints.h"
 
 // The windows behind these entry points are not part of the program yet: each call does nothing.
-// (ShowAboutWindow lives with its window in About.cpp.)
+// (ShowAboutWindow lives with its window in About.cpp, ShowEngineeringWindow with its window in Main.cpp.)
 
 int ExecuteMeasuring(int, int, QWidget *) { return 2; }
 
@@ -10,5 +10,3 @@ void ShowConclusions(const TPatientData &, bool, QWidget *) {}
 void ShowExchangeExport(const TPatientData &, QWidget *) {}
 
 void RunExchangeImport(QWidget *) {}
-
-void ShowEngineeringWindow(QWidget *) {}

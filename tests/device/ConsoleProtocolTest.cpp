@@ -121,3 +121,14 @@ TEST(ConsoleData, FluctuationThresholdDecidesTheRange) {
   EXPECT_FALSE(MeasData::CheckArtifacts(*s, 10).artifacts);                   // at least the threshold
   EXPECT_TRUE(MeasData::CheckArtifacts(*s, 20).artifacts);                    // the console's default
 }
+
+TEST(ConsoleAnswers, LengthLetsAChunkHoldSeveralAnswers) {
+  EXPECT_EQ(ParseAnswer(Bytes{0x5A, 0x30, 0x39, 0x01, 0x27, 0xEB}).length, IdentityAnswerSize);
+  Bytes two{0x5A, 0x30, 0x39, 0x11, 1, 0, 0, 0, 0, 0, 0xF6, 0x05, 0xFF, 0xFF, 0x00};
+  two.insert(two.end(), two.begin(), two.end());
+  const TAnswer first = ParseAnswer(two);
+  EXPECT_EQ(first.length, MeasControlAnswerSize);
+  EXPECT_EQ(int(ParseAnswer(two.data() + first.length, two.size() - first.length).kind),
+            int(TAnswerKind::Params));
+  EXPECT_EQ(ParseAnswer(Bytes{0x00, 1, 2, 3, 4, 5}).length, 0u);
+}
