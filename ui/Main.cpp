@@ -19,6 +19,7 @@
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
 #include "ui/Shape.h"
+#include "ui/SignalModel.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -71,6 +72,7 @@ constexpr int kInitialAge = 25;
 constexpr int kDesignWidth = 1400;
 constexpr int kDesignHeight = 900;
 constexpr int kBlinkMs = 500;
+constexpr int kMatrixColumnWidth = 130;
 constexpr int kOrganIdsLast = 70;
 constexpr int kPsychIdsFirst = 72;
 constexpr int kPsychIdsLast = 76;
@@ -228,7 +230,7 @@ void TfMain::CreateModels() {
     return look;
   });
 
-  mSignal = new TGridViewModel(this);
+  mSignal = new TSignalModel(this);
   mSpectr = new TGridViewModel(this);
   mSpectr->SetHeaderRow(true);
   mDelts = new TGridViewModel(this);
@@ -415,6 +417,7 @@ void TfMain::CreatePages() {
     f.setBold(true);
     v->setFont(f);
     v->verticalHeader()->setDefaultSectionSize(22);
+    v->horizontalHeader()->setStretchLastSection(true);
   }
   connect(gMatrix, &QTableView::doubleClicked, this,
           [this](const QModelIndex &index) { OrganMatrixDoubleClicked(index.row()); });
@@ -440,6 +443,7 @@ void TfMain::CreatePages() {
   hzAxis->setRange(0, 100);
   hzAxis->setTitleText(QStringLiteral("Гц"));
   auto *amplitudeAxis = new QValueAxis;
+  amplitudeAxis->setLabelFormat(QStringLiteral("%.2f"));
   FSpectrChart->addAxis(binAxis, Qt::AlignBottom);
   FSpectrChart->addAxis(hzAxis, Qt::AlignBottom);
   FSpectrChart->addAxis(amplitudeAxis, Qt::AlignLeft);
@@ -459,6 +463,7 @@ void TfMain::CreatePages() {
   timeAxis->setTitleText(QStringLiteral("с"));
   auto *sampleAxis = new QValueAxis;
   sampleAxis->setRange(0, 4096);
+  sampleAxis->setLabelFormat(QStringLiteral("%.0f"));
   FSignalChart->addAxis(timeAxis, Qt::AlignBottom);
   FSignalChart->addAxis(sampleAxis, Qt::AlignLeft);
   FSignalLine->attachAxis(timeAxis);
@@ -750,12 +755,13 @@ void TfMain::LoadFile(const QString &fileName) {
 }
 
 void TfMain::AnalyseSeries(const TSignalArrays &signalList) {
-  Analyse([&](TSarvoCore &core, TGridView &signal, TChartView &chart) {
-    core.ProcessByArrayDataDebug(signalList, &signal, &chart);
-  });
+  Analyse([&](TSarvoCore &core, TGridView &,
+              TChartView &chart) { core.ProcessByArrayDataDebug(signalList, nullptr, &chart); },
+          &signalList);
 }
 
-void TfMain::Analyse(const std::function<void(TSarvoCore &, TGridView &, TChartView &)> &process) {
+void TfMain::Analyse(const std::function<void(TSarvoCore &, TGridView &, TChartView &)> &process,
+                     const TSignalArrays *signalList) {
   TViews v;
   std::unique_ptr<TSarvoCore> core;
   try {
@@ -788,6 +794,7 @@ void TfMain::Analyse(const std::function<void(TSarvoCore &, TGridView &, TChartV
     return;
   }
   Display(*core, v);
+  if (signalList) mSignal->SetSignals(*signalList);
 }
 
 void TfMain::Display(TSarvoCore &core, TViews &v) {
@@ -816,8 +823,14 @@ void TfMain::Display(TSarvoCore &core, TViews &v) {
   mPsych->SetGrid(std::move(v.psych));
   mSignal->SetGrid(std::move(v.signal));
   gMatrix->resizeColumnToContents(0);
-  gPsych->resizeColumnToContents(0);
-  if (mResults->columnCount() > 0) gResults->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  gPsych->setColumnWidth(0, std::max(gMatrix->columnWidth(0), 300));
+  gMatrix->setColumnWidth(0, gPsych->columnWidth(0));
+  for (int c = 1; c < MainRules::kOrganMatrixColumns - 1; ++c) {
+    gMatrix->setColumnWidth(c, kMatrixColumnWidth);
+    if (c < MainRules::kPsychMatrixColumns) gPsych->setColumnWidth(c, kMatrixColumnWidth);
+  }
+  if (mResults->columnCount() > 0)
+    gResults->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
   // The spectrum bars of the first measurement.
   FBars->clear();
@@ -895,15 +908,34 @@ void TfMain::OrganMatrixDoubleClicked(int row) {
 // ---------------------------------------------------------------------------------------------
 // Entry point of the users window
 
+namespace {
+
+// The program's device as this window's analysis sees it: there only when it has identified itself. A
+// port left open by a search that found no device would otherwise make every display wait the device
+// function's 5 seconds for an answer that cannot come.
+class TIdentifiedDevice : public IDeviceFunction {
+public:
+  explicit TIdentifiedDevice(TPribor &pribor) : FPribor(pribor) {}
+  bool DeviceFuncion(const std::vector<uint8_t> &data, uint8_t &res1, uint8_t &res2) override {
+    return FPribor.DeviceFuncion(data, res1, res2);
+  }
+  bool Connected() const override { return FPribor.Connected() && FPribor.SN() != 0; }
+
+private:
+  TPribor &FPribor;
+};
+
+}  // namespace
+
 void ShowEngineeringWindow(QWidget *parent) {
   try {
     std::optional<TPatientData> user;
-    IDeviceFunction *device = nullptr;
+    std::unique_ptr<TIdentifiedDevice> device;
     if (auto *patients = qobject_cast<TfPatients *>(parent)) {
       if (const TPatientRow *row = patients->Patients().Current()) user = row->Data;
-      device = patients->Device();
+      if (patients->Device()) device = std::make_unique<TIdentifiedDevice>(*patients->Device());
     }
-    TfMain window(fdmMain, user, device, parent);
+    TfMain window(fdmMain, user, device.get(), parent);
     window.exec();
   } catch (const std::exception &e) {
     ShowErrorMsg(QStringLiteral("Не удалось показать окно анализа данных: ") + QString::fromUtf8(e.what()),

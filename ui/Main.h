@@ -61,6 +61,7 @@ class TMainConsole;
 class TNoslFreqModel;
 class TSarvoCore;
 class TShape;
+class TSignalModel;
 
 // What the window opens; tests replace them.
 struct TMainHooks {
@@ -164,7 +165,7 @@ public:
   TGridViewModel *mMatrix = nullptr;
   TGridViewModel *mPsych = nullptr;
   TGridViewModel *mResults = nullptr;
-  TGridViewModel *mSignal = nullptr;
+  TSignalModel *mSignal = nullptr;
   TGridViewModel *mSpectr = nullptr;
   TGridViewModel *mDelts = nullptr;
   TNoslFreqModel *mFreq = nullptr;
@@ -189,7 +190,9 @@ private:
   void ShowStoredMeasuring();
   // Runs an analysis (process: the facade's processing call) and displays it; an error is shown and the
   // previous results stay.
-  void Analyse(const std::function<void(TSarvoCore &, TGridView &signal, TChartView &chart)> &process);
+  // signalList: a recorded series, shown in the signal grid as it is (the processing then fills no table).
+  void Analyse(const std::function<void(TSarvoCore &, TGridView &signal, TChartView &chart)> &process,
+               const TSignalArrays *signalList = nullptr);
   void Display(TSarvoCore &core, TViews &views);
   void SetSemaphore(int level);
   void SetOverall();

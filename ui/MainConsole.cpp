@@ -36,6 +36,7 @@ QLineEdit *NumberBox(const QString &text, bool readOnly) {
   auto *e = new QLineEdit(text);
   e->setReadOnly(readOnly);
   e->setAlignment(Qt::AlignRight);
+  e->setMinimumWidth(64);
   e->setMaximumWidth(80);
   return e;
 }
@@ -99,6 +100,8 @@ void TMainConsole::CreateGroup(QWidget *window) {
   sgSeries->setHorizontalHeaderLabels(
       {QStringLiteral("Среднее значение измерения"), QStringLiteral("Значение точки")});
   sgSeries->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  sgSeries->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+  sgSeries->horizontalHeader()->setMinimumHeight(36);
   sgSeries->verticalHeader()->setDefaultSectionSize(18);
   sgSeries->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgSeries->setMinimumWidth(230);

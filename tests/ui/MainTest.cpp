@@ -25,6 +25,7 @@
 #include "ui/MainRules.h"
 #include "ui/NoslFreqModel.h"
 #include "ui/Shape.h"
+#include "ui/SignalModel.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
