@@ -1,0 +1,17 @@
+#include "ui/ConclusionsParts.h"
+
+// Each part is filled by its own unit; until then the call does nothing.
+
+void PrintConclusions(TfConclusions &) {}
+
+void OpenConclusionsDesigner(TfConclusions &) {}
+
+void AskConclusionsMail(TfConclusions &) {}
+
+void SendConclusionsMail(TfConclusions &) {}
+
+void ShowConclusionsGraphic(TfConclusions &) {}
+
+void ShowConclusionsMatrix(int, int, int, int, int, const QString &, QWidget *) {}
+
+void ShowConclusionsBadMsg(const QString &, int, int, QWidget *) {}
