@@ -1,6 +1,8 @@
 #include "results/ResultsView.h"
 
 #include "common/DisplayFormats.h"
+#include "engine/Grades.h"
+#include "engine/OrganStateText.h"
 #include "results/ResultTexts.h"
 #include "store/DBMain.h"
 #include "store/ResultQueries.h"
@@ -295,4 +297,25 @@ void TResultsView::MultiRowSelected(int row) {
   if (row >= 0 && row < FMultiRight.rowCount())
     FNosolInfo = NosolTrendText(TrendSummaryGrade(TrendCounts(FMultiRight, row)));
   emit TextsChanged();
+}
+
+std::optional<TOrganMatrix> TResultsView::OrganMatrix(int row) const {
+  if (FKind != TViewKind::Single || row < 0 || row >= FOrgans.rowCount()) return std::nullopt;
+  const QString coeff1 = FOrgans.Text(row, 1);
+  const QString coeff2 = FOrgans.Text(row, 3);
+  auto shown = [](const QString &t) { return !t.isEmpty() && t != QLatin1String(" "); };
+  if (!shown(coeff1) || !shown(coeff2) || coeff2.contains(QLatin1Char('-'))) return std::nullopt;
+  TOrganMatrix m;
+  m.SemaphoreColor = LastLevel();
+  m.Clr2 = GetColor2ByMirelCoeff(CellCode(coeff2));
+  m.Clr1 = GetColor1ByMirelCoeff(CellCode(coeff1));
+  m.Nosology = FOrgans.Text(row, 0);
+  return m;
+}
+
+QString TResultsView::OrganStateText(int row) const {
+  const std::optional<TOrganMatrix> m = OrganMatrix(row);
+  if (!m) return QString();
+  return QString::fromStdString(
+      GetText(m->MainColor, m->AdditionalColor, m->Clr2, m->Clr1, m->SemaphoreColor));
 }

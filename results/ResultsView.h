@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QVector>
 #include <cstdint>
+#include <optional>
 
 class TfdmMain;
 
@@ -26,6 +27,16 @@ struct TShownResult {
   TLevelInputs Level;
   QVector<int> Y;  // RES_Y_0 ... RES_Y_20 (NULL read as -1)
   QVector<int> X;  // RES_X_0 ... RES_X_20
+};
+
+// The arguments of the organ-state window for a row of the single view.
+struct TOrganMatrix {
+  int MainColor = -1;      // no coefficient: the grades below count
+  int SemaphoreColor = 0;  // the level of the last light
+  int AdditionalColor = -1;
+  int Clr2 = 0;      // GetColor2ByMirelCoeff of the coeff2 code
+  int Clr1 = 0;      // GetColor1ByMirelCoeff of the coeff1 code
+  QString Nosology;  // the organ's name
 };
 
 class TResultsView : public QObject {
@@ -51,6 +62,11 @@ public:
   void OrganRowSelected(int row);   // single view: the two panes
   void PsychoRowSelected(int row);  // single view: the state's text; trend view: its summary
   void MultiRowSelected(int row);   // trend view: both organ summaries (the grids share the row)
+  // The organ-state window of a row of the single view: only when both grade cells show a code and
+  // the risk is not negative; none otherwise.
+  std::optional<TOrganMatrix> OrganMatrix(int row) const;
+  // Its text (GetText), CR LF between the lines; empty when the row opens no window.
+  QString OrganStateText(int row) const;
 
   TViewKind Kind() const { return FKind; }
   const QVector<qint64> &Ids() const { return FIds; }

@@ -3,14 +3,15 @@
 #include "common/AppPaths.h"
 #include "common/DialogService.h"
 #include "common/IniValues.h"
-#include "engine/Grades.h"
 #include "results/ResultTexts.h"
 #include "store/DBMain.h"
 #include "store/TavLogs.h"
 #include "ui/ConclusionsParts.h"
 #include "ui/ConclusionsWidgets.h"
+#include "ui/DlgBadMsg.h"
 #include "ui/EntryPoints.h"
 #include "ui/Help.h"
+#include "ui/Matrix.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -93,8 +94,8 @@ TConclusionsHooks::TConclusionsHooks()
       ShowGraphic(&ShowConclusionsGraphic),
       EditComment(&ShowComment),
       Help(&ShowHelp),
-      ShowMatrix(&ShowConclusionsMatrix),
-      ShowBadMsg(&ShowConclusionsBadMsg) {}
+      ShowMatrix(&::ShowMatrix),
+      ShowBadMsg(&ShowBadMsgDlg) {}
 
 TfConclusions::TfConclusions(TfdmMain *dataModule, const TPatientData &patient, bool firstAfterMeas,
                              QWidget *parent)
@@ -823,15 +824,10 @@ QString TfConclusions::TopInfoComment() const {
 }
 
 void TfConclusions::OrganDoubleClicked(const QModelIndex &index) {
-  if (!index.isValid() || FView.Kind() != TViewKind::Single) return;
-  const TGradeGridModel &organs = FView.Organs();
-  const QString coeff1 = organs.Text(index.row(), 1);
-  const QString coeff2 = organs.Text(index.row(), 3);
-  auto shown = [](const QString &t) { return !t.isEmpty() && t != QLatin1String(" "); };
-  if (!shown(coeff1) || !shown(coeff2) || coeff2.contains(QLatin1Char('-'))) return;
-  if (FHooks.ShowMatrix)
-    FHooks.ShowMatrix(-1, FView.LastLevel(), -1, GetColor2ByMirelCoeff(CellCode(coeff2)),
-                      GetColor1ByMirelCoeff(CellCode(coeff1)), organs.Text(index.row(), 0), this);
+  const std::optional<TOrganMatrix> m = FView.OrganMatrix(index.row());
+  if (m && FHooks.ShowMatrix)
+    FHooks.ShowMatrix(m->MainColor, m->SemaphoreColor, m->AdditionalColor, m->Clr2, m->Clr1, m->Nosology,
+                      this);
 }
 
 void TfConclusions::DeleteChecked() {

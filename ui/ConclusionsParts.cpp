@@ -11,7 +11,3 @@ void AskConclusionsMail(TfConclusions &) {}
 void SendConclusionsMail(TfConclusions &) {}
 
 void ShowConclusionsGraphic(TfConclusions &) {}
-
-void ShowConclusionsMatrix(int, int, int, int, int, const QString &, QWidget *) {}
-
-void ShowConclusionsBadMsg(const QString &, int, int, QWidget *) {}

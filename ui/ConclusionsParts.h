@@ -1,11 +1,9 @@
 // The parts of the results window that other units fill: printing and the template designer, the
-// e-mail, the graphic page, the organ-state window and the long-warning dialog. The window calls
-// these through TConclusionsHooks; until a unit fills its part, the call does nothing.
+// e-mail and the graphic page. The window calls these through TConclusionsHooks (which also lead to
+// ShowMatrix, ShowBadMsgDlg, ShowHelp and ShowComment); until a unit fills its part, the call does
+// nothing.
 #pragma once
 
-#include <QString>
-
-class QWidget;
 class TfConclusions;
 
 // "Печать" (Ctrl+P), enabled in the single, multi and graphic views: prints the page shown.
@@ -20,8 +18,3 @@ void AskConclusionsMail(TfConclusions &window);
 void SendConclusionsMail(TfConclusions &window);
 // The graphic page was (re)entered (FGr all free): the organ list and the graphs of the page.
 void ShowConclusionsGraphic(TfConclusions &window);
-// The organ-state window of an organ's row (double click in the single view).
-void ShowConclusionsMatrix(int mainColor, int semaphoreColor, int additionalColor, int clr2, int clr1,
-                           const QString &nosology, QWidget *parent);
-// A long warning of the inconsistent-measurement check in the information dialog of that size.
-void ShowConclusionsBadMsg(const QString &text, int width, int height, QWidget *parent);

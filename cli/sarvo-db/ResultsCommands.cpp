@@ -144,7 +144,8 @@ json ViewJson(const TResultsView &view) {
   json grids;
   if (view.Kind() == TViewKind::Single) {
     grids["organs"] = GridJson(view.Organs());
-    // The texts of each organ's row as the window shows them when the row is selected.
+    // The texts of each organ's row as the window shows them when the row is selected, and its
+    // organ-state text (the window's double click; none when the row opens no window).
     json organs = json::array();
     const TGradeGridModel &g = view.Organs();
     for (int r = 0; r < g.rowCount(); ++r) {
@@ -153,7 +154,8 @@ json ViewJson(const TResultsView &view) {
       const bool shown = !g.Text(r, 1).isEmpty() && g.Text(r, 1) != QLatin1String(" ");
       organs.push_back({{"organ", Utf8(g.Text(r, 0))},
                         {"functional", shown && functional ? json(Utf8(*functional)) : json(nullptr)},
-                        {"energy", shown && energy ? json(Utf8(*energy)) : json(nullptr)}});
+                        {"energy", shown && energy ? json(Utf8(*energy)) : json(nullptr)},
+                        {"state", view.OrganMatrix(r) ? json(Utf8(view.OrganStateText(r))) : json(nullptr)}});
     }
     out["organ_texts"] = organs;
   } else {
@@ -205,6 +207,12 @@ void PrintView(const TResultsView &view) {
     for (int r = 0; r < g.rowCount(); ++r)
       std::printf("%s | %s | %s\n", Utf8(g.Text(r, 0).leftJustified(40)).c_str(), Utf8(g.Text(r, 1)).c_str(),
                   Utf8(g.Text(r, 3)).c_str());
+    std::printf("\n");
+    for (int r = 0; r < g.rowCount(); ++r)
+      if (view.OrganMatrix(r))
+        std::printf("%s\n%s\n\n", Utf8(g.Text(r, 0)).c_str(),
+                    Utf8(QString(view.OrganStateText(r)).replace(QLatin1String("\r\n"), QLatin1String("\n")))
+                        .c_str());
   } else {
     PrintGrid(view.MultiLeft(), 40);
     std::printf("\n");

@@ -1,6 +1,7 @@
 // `sarvo-db show --json` reads what the results window's models hold: the single, multi and trend
 // views of the same results, cell by cell, light by light, text by text.
 #include "common/AppPaths.h"
+#include "engine/OrganStateText.h"
 #include "store/DBMain.h"
 #include "store/DbSettings.h"
 #include "tests/support/ResultRows.h"
@@ -34,6 +35,7 @@ struct TShown {
   QString organInfo;
   QString nosolInfo;
   QVector<qint64> ids;
+  QStringList states;  // single view: the organ-state text a double click on each row opens, or none
 };
 
 QJsonObject GridOf(const QAbstractItemModel &model) {
@@ -78,6 +80,16 @@ protected:
     s.view = kind == TViewKind::Single ? "single" : kind == TViewKind::Multi ? "multi" : "trend";
     if (kind == TViewKind::Single) {
       s.grids["organs"] = GridOf(*w.gSingle->model());
+      QString opened;
+      w.Hooks().ShowMatrix = [&opened](int main, int semaphore, int additional, int clr2, int clr1,
+                                       const QString &, QWidget *) {
+        opened = QString::fromStdString(GetText(main, additional, clr2, clr1, semaphore));
+      };
+      for (int r = 0; r < w.gSingle->model()->rowCount(); ++r) {
+        opened = QStringLiteral("none");
+        emit w.gSingle->doubleClicked(w.gSingle->model()->index(r, 0));
+        s.states << opened;
+      }
     } else {
       s.grids["multi_left"] = GridOf(*w.gMultiLeft->model());
       s.grids["multi_right"] = GridOf(*w.gMultiRight->model());
@@ -153,6 +165,12 @@ protected:
     EXPECT_EQ(texts["result_desc"].toString(), shown.resultDesc);
     EXPECT_EQ(texts["organ_info"].toString(), shown.organInfo);
     EXPECT_EQ(texts["nosol_info"].toString(), shown.nosolInfo);
+    QStringList states;
+    for (const QJsonValue &o : tool["organ_texts"].toArray()) {
+      const QJsonValue state = o.toObject()["state"];
+      states << (state.isNull() ? QStringLiteral("none") : state.toString());
+    }
+    EXPECT_EQ(states, shown.states);
     QVector<qint64> ids;
     for (const QJsonValue &r : tool["results"].toArray()) ids << r.toObject()["id"].toInteger();
     EXPECT_EQ(ids, shown.ids);
@@ -198,6 +216,8 @@ TEST_F(ConclusionsCliTest, ShowJsonMatchesTheWindowsModels) {
     w.tCheckBadMeas->stop();
   }
   EXPECT_EQ(single.ids, QVector<qint64>{ids[3]});
+  EXPECT_TRUE(single.states.contains("none"));  // a risk not computed opens nothing
+  EXPECT_GT(single.states.filter("В настоящий момент времени").size(), 10);
   EXPECT_EQ(multi.ids, ids);
   EXPECT_EQ(trend.view, "trend");
   FDm.Connection().Close();  // the tool opens the file itself
