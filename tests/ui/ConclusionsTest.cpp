@@ -10,6 +10,7 @@
 #include "tests/support/ResultRows.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/ui/BadMeasWarnings.h"
 #include "ui/Conclusions.h"
 #include "ui/ConclusionsWidgets.h"
 
@@ -425,6 +426,15 @@ TEST_F(ConclusionsTest, InconsistentResultsAreWarnedAboutAfterOpening) {
   EXPECT_TRUE(FCalls.isEmpty());  // 100 ms after showing
   WaitForTimers();
   EXPECT_EQ(FCalls, QStringList{"bad 706x308"});
+}
+
+TEST(ConclusionsWarningsTest, TheCheckShowsTheWarningsTheDialogWasMadeFor) {
+  EXPECT_EQ(BadMeasTexts::FirstWarning, BadMeasWarning1().text);
+  EXPECT_EQ(BadMeasTexts::kFirstWidth, BadMeasWarning1().width);
+  EXPECT_EQ(BadMeasTexts::kFirstHeight, BadMeasWarning1().height);
+  EXPECT_EQ(BadMeasTexts::SecondWarning, BadMeasWarning2().text);
+  EXPECT_EQ(BadMeasTexts::kSecondWidth, BadMeasWarning2().width);
+  EXPECT_EQ(BadMeasTexts::kSecondHeight, BadMeasWarning2().height);
 }
 
 TEST_F(ConclusionsTest, DeclinedDeletionIsNotOfferedAtTheNextOpening) {
