@@ -4,7 +4,6 @@
 #include "common/DisplayFormats.h"
 #include "engine/SharedRoutines.h"
 #include "store/DBMain.h"
-#include "store/ResultQueries.h"
 #include "store/TavLogs.h"
 
 #include <QSet>
@@ -136,8 +135,7 @@ int TMeasuresModel::DeleteResults(const QVector<qint64> &ids, QObject *form) {
         ++deleted;
         if (FRows[row].Checked) --FCheckedMeasCnt;
       } catch (const std::exception &e) {
-        const QString error = dynamic_cast<const TDbError *>(&e) ? static_cast<const TDbError &>(e).message()
-                                                                 : QString::fromUtf8(e.what());
+        const QString error = QString::fromUtf8(e.what());
         AddToLog(MeasuresTexts::DeleteFailed + time + QStringLiteral(": ") + error, rtError);
         ShowInfoMsg(MeasuresTexts::DeleteFailed + time + QStringLiteral("!"), form);
       }

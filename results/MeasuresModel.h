@@ -63,7 +63,7 @@ public:
   // Deletes the results, oldest first, each located in the list by id (a result no longer listed
   // is skipped); the list is read again after each. A failed deletion is logged and reported with
   // the information dialog ("Ошибка удаления результата тестирования от <time>!"); the others go
-  // on. Returns how many were deleted.
+  // on. Returns how many delete statements went through (one deleted elsewhere meanwhile counts).
   int DeleteResults(const QVector<qint64> &ids, QObject *form = nullptr);
 
   // The diary: stores a row's comment (HAS_COMMENT follows the text) and posts it (Posted
