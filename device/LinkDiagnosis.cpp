@@ -22,6 +22,10 @@ QString HolderText(const TPortHolder &h) {
   return QStringLiteral("программа %1 (процесс %2)").arg(program).arg(h.pid);
 }
 
+QString Milliseconds(qint64 ms) {
+  return ms < 1 ? QStringLiteral("менее 1 мс") : QStringLiteral("%1 мс").arg(ms);
+}
+
 QString HexPreview(const QByteArray &bytes) {
   const int n = std::min<int>(int(bytes.size()), ShownBytes);
   QString hex = QString::fromStdString(
@@ -83,8 +87,9 @@ QStringList DeviceDetails(const TPortDiagnosis &port) {
                .arg(port.iapVers)
                .arg(port.schemeVers)
                .arg(port.mainVers);
-  QString times = QStringLiteral("Ответ на запрос прибора: %1 мс").arg(port.identityMs);
-  if (port.funcMs >= 0) times += QStringLiteral("; обмен функцией прибора: %1 мс").arg(port.funcMs);
+  QString times = QStringLiteral("Ответ на запрос прибора: %1").arg(Milliseconds(port.identityMs));
+  if (port.funcMs >= 0)
+    times += QStringLiteral("; обмен функцией прибора: %1").arg(Milliseconds(port.funcMs));
   lines << times + QLatin1Char('.');
   if (port.funcMs < 0)
     lines << QStringLiteral(

@@ -68,6 +68,7 @@ public:
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);  // a coarse timer may end the wait before its time
     QTimer settle;
     settle.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -324,7 +325,7 @@ void TLinkDoctor::StartNext() {
       thread->deleteLater();
     });
     thread->start();
-    const int budget = FIdentityTimeoutMs + FFunctionTimeoutMs + SettleMs + PortSlackMs;
+    const int budget = FIdentityTimeoutMs + FFunctionTimeoutMs + SettleMs + FSlackMs;
     QTimer::singleShot(budget, this, [this, index] { Abandon(index); });
   }
 }
@@ -339,7 +340,7 @@ void TLinkDoctor::Abandon(int index) {
   port.verdict = TPortVerdict::Hung;
   port.identityTimeoutMs = FIdentityTimeoutMs;
   port.funcTimeoutMs = FFunctionTimeoutMs;
-  port.elapsedMs = FIdentityTimeoutMs + FFunctionTimeoutMs + SettleMs + PortSlackMs;
+  port.elapsedMs = FIdentityTimeoutMs + FFunctionTimeoutMs + SettleMs + FSlackMs;
   PortDone(index, port);
 }
 

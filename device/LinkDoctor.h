@@ -10,7 +10,7 @@
 //   wait up to the identity deadline (a non-answer that stops for SettleMs ends the wait early);
 //   on an identity answer, one device-function exchange with 456 zero bytes, as the analysis sends,
 //   timed from frame to answer, up to the function deadline; close the port.
-// - A port whose check has not ended by identity + function deadline + PortSlackMs is reported as
+// - A port whose check has not ended by identity + function deadline + the slack (PortSlackMs) is reported as
 //   Hung; its thread is left to end on its own and its findings are dropped.
 // - Every frame sent and chunk received is kept in the port's trace, with its time.
 // - The doctor only reads: it opens ports for its own exchange and closes them, and it never
@@ -52,6 +52,7 @@ public:
   void SetLineSettings(const TPortSettings &settings) { FLine = settings; }
   void SetIdentityTimeout(int ms) { FIdentityTimeoutMs = ms; }
   void SetFunctionTimeout(int ms) { FFunctionTimeoutMs = ms; }
+  void SetSlack(int ms) { FSlackMs = ms; }
 
   // Starts the check of the remembered port (when not empty) and of the system's ports (a port
   // that is the remembered one is checked once); returns at once. Not while running.
@@ -61,6 +62,10 @@ public:
   const TLinkDiagnosis &Run(const QString &remembered, const QStringList &systemPorts);
   // The findings so far; whole after finished.
   const TLinkDiagnosis &Diagnosis() const { return FDiagnosis; }
+  // The verdict of Diagnosis().ports[index] is known.
+  bool PortChecked(int index) const {
+    return index >= 0 && size_t(index) < FReported.size() && FReported[size_t(index)];
+  }
 
 Q_SIGNALS:
   // The verdict of Diagnosis().ports[index] is known.
@@ -76,6 +81,7 @@ private:
   TPortSettings FLine;
   int FIdentityTimeoutMs = IdentityTimeoutMs;
   int FFunctionTimeoutMs = FunctionTimeoutMs;
+  int FSlackMs = PortSlackMs;
   TLinkDiagnosis FDiagnosis;
   std::vector<bool> FReported;
   std::vector<std::shared_ptr<TProbeJob>> FJobs;

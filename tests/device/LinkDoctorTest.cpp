@@ -88,7 +88,7 @@ TEST(LinkDoctor, EveryPortGetsItsVerdictAndItsWords) {
       Text(dev).contains(QStringLiteral("Серийный номер 16789561 (код прибора 2), версии: загрузчик 3, "
                                         "схема 2, программа 7.")))
       << Text(dev).toStdString();
-  EXPECT_TRUE(Text(dev).contains(QStringLiteral("обмен функцией прибора: %1 мс").arg(dev.funcMs)));
+  EXPECT_TRUE(Text(dev).contains(QStringLiteral("; обмен функцией прибора: ")));
   // the trace holds the identity request, its answer and the device-function frame with 456 bytes
   QStringList tx;
   int rx = 0;
