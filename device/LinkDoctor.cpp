@@ -4,6 +4,7 @@
 #include "device/PriborProtocol.h"
 #include "device/QtSerialPriborPort.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMutex>
@@ -19,13 +20,12 @@ using namespace PriborProtocol;
 struct TProbeJob {
   QMutex mutex;
   TLinkDoctor *doctor = nullptr;
-  bool done = false;  // the check has ended; its thread ends at once
 };
 
 namespace {
 
-// How long the doctor's going waits for a thread that has already reported to end.
-constexpr int JoinReportedMs = 1000;
+// How long the doctor's going waits for the checks still running to end.
+constexpr int JoinMs = 1000;
 
 struct TProbeInput {
   QString name;
@@ -238,20 +238,22 @@ TLinkDoctor::TLinkDoctor(TPortFactory factory, QObject *parent)
     : QObject(parent), FFactory(std::move(factory)) {}
 
 TLinkDoctor::~TLinkDoctor() {
+  // Every check still running ends its waits now (quitting a thread ends every event loop it runs)
+  // and closes its port; one that hangs in the system is left to end on its own.
+  const QDeadlineTimer deadline(JoinMs);
   for (const auto &[thread, job] : FThreads) {
-    bool done = false;
     {
       QMutexLocker lock(&job->mutex);
       job->doctor = nullptr;
-      done = job->done;
     }
     thread->disconnect(this);
-    if (done && thread->wait(JoinReportedMs)) {
+    thread->quit();
+  }
+  for (const auto &[thread, job] : FThreads) {
+    if (thread->wait(deadline))
       delete thread;
-    } else {
-      // A check still running (or a port that hangs in the system): its thread ends on its own.
+    else
       connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    }
   }
 }
 
@@ -312,7 +314,6 @@ void TLinkDoctor::StartNext() {
     QThread *thread = QThread::create([job, in, factory = FFactory, index] {
       const TPortDiagnosis port = CheckPort(in, factory);
       QMutexLocker lock(&job->mutex);
-      job->done = true;
       if (TLinkDoctor *doctor = job->doctor)
         QMetaObject::invokeMethod(
             doctor, [doctor, index, port] { doctor->PortDone(index, port); }, Qt::QueuedConnection);

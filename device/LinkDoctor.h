@@ -13,6 +13,8 @@
 // - A port whose check has not ended by identity + function deadline + the slack (PortSlackMs) is reported as
 //   Hung; its thread is left to end on its own and its findings are dropped.
 // - Every frame sent and chunk received is kept in the port's trace, with its time.
+// - When the doctor goes during a check, the checks still running end their waits at once and
+//   close their ports (a port that hangs in the system is left to its thread).
 // - The doctor only reads: it opens ports for its own exchange and closes them, and it never
 //   writes the remembered port anywhere.
 #pragma once

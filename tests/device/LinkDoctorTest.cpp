@@ -275,6 +275,25 @@ TEST(LinkDoctor, APortThatHangsInTheSystemIsReportedAndLeftBehind) {
   EXPECT_EQ(doctor.Diagnosis().ports[0].verdict, TPortVerdict::Hung);
 }
 
+TEST(LinkDoctor, ChecksStillRunningEndAndLetTheirPortsGoWhenTheDoctorGoes) {
+  TEmulatorProcess silent({"--fault", "silent"});
+  ASSERT_TRUE(silent.started());
+  auto ownHold = [&] {
+    for (const TPortHolder &h : FindPortHolders(silent.slave()))
+      if (h.self) return true;
+    return false;
+  };
+  {
+    TLinkDoctor doctor;
+    doctor.SetIdentityTimeout(60000);  // nothing answers: the check would wait a minute
+    doctor.Start(silent.slave(), {});
+    for (int i = 0; i < 250 && !ownHold(); ++i) QTest::qWait(20);
+    ASSERT_TRUE(ownHold());
+    EXPECT_TRUE(doctor.Running());
+  }
+  EXPECT_FALSE(ownHold());
+}
+
 TEST(LinkDoctor, NoPortsAtAll) {
   TLinkDoctor doctor;
   const TLinkDiagnosis d = doctor.Run(QString(), {});
