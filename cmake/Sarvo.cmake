@@ -12,6 +12,23 @@ function(sarvo_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  sarvo_autogen_follows_sources(${name} "${_srcs}")
+endfunction()
+
+# Qt's moc step of a target runs again when the folder's list of files changes. The glob above
+# finds a header added to the folder, but in an existing build the moc step's stamp only follows
+# the files it already knew, so the new class would link without its meta-object code: when the
+# list differs from the last configure, the stamp is removed.
+function(sarvo_autogen_follows_sources name srcs)
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
+  set(_old "")
+  if(EXISTS ${_list})
+    file(READ ${_list} _old)
+  endif()
+  if(NOT _old STREQUAL "${srcs}")
+    file(WRITE ${_list} "${srcs}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
 endfunction()
 
 # Adds a folder when it has a CMakeLists.txt.
@@ -38,6 +55,7 @@ endfunction()
 function(sarvo_test name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${_srcs})
+  sarvo_autogen_follows_sources(${name} "${_srcs}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARGN})

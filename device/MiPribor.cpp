@@ -66,6 +66,9 @@ void TPribor::Init(const QString &numPort) {
 
 void TPribor::ShowSetupDialog(TPortSettingsEditor &editor) {
   if (!ComPort) CreatePort();
+  // The port is let go while the setup is shown, so that its check of the link can open it;
+  // Init opens it again afterwards.
+  ComPort->close();
   TPortSettings s = ComPort->settings();
   if (editor.Execute(s)) ComPort->setSettings(s);
   Init(ComPort->settings().portName);

@@ -78,7 +78,8 @@ public:
   // Closes the port, names it numPort, opens it, clears its queues and sends the identity request.
   // Throws EPriborPortError when the port cannot be opened.
   void Init(const QString &numPort);
-  // Shows the port setup dialog for the port, then Init with the port name now set (may throw).
+  // Shows the port setup dialog for the port (closed meanwhile, so that the dialog's check of the
+  // link can open it), then Init with the port name now set (may throw).
   void ShowSetupDialog(TPortSettingsEditor &editor);
   // One raw measurement: the 131424 data bytes when all arrived (MeasResult true); after StopMeasing
   // the bytes collected so far (MeasResult true); empty with MeasResult false after a link failure or

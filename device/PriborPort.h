@@ -16,6 +16,14 @@ struct TPortSettings {
   char flowControl = 'N';  // N none, H RTS/CTS, S XON/XOFF
 };
 
+// Why an open failed, as far as the port layer can tell.
+enum class TPortOpenError {
+  None,
+  NotFound,    // no such port
+  Permission,  // refused: no right to it, or held by another program
+  Other,
+};
+
 class TPriborPort {
 public:
   virtual ~TPriborPort() = default;
@@ -26,6 +34,8 @@ public:
 
   // Opens the port named in the settings; false with a reason in errorText.
   virtual bool open(QString &errorText) = 0;
+  // The kind of the last failed open (Other when the port layer cannot tell).
+  virtual TPortOpenError lastOpenError() const { return TPortOpenError::Other; }
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
   // Empties the input and output queues.

@@ -60,8 +60,14 @@ void TQtSerialPriborPort::applyLineSettings() {
 bool TQtSerialPriborPort::open(QString &errorText) {
   if (FPort->isOpen()) FPort->close();
   FPort->setPortName(FSettings.portName);
+  FOpenError = TPortOpenError::None;
   if (!FPort->open(QIODevice::ReadWrite)) {
     errorText = FPort->errorString();
+    switch (FPort->error()) {
+      case QSerialPort::DeviceNotFoundError: FOpenError = TPortOpenError::NotFound; break;
+      case QSerialPort::PermissionError: FOpenError = TPortOpenError::Permission; break;
+      default: FOpenError = TPortOpenError::Other; break;
+    }
     FPort->clearError();
     return false;
   }
@@ -103,4 +109,35 @@ QStringList TQtSerialPriborPort::AvailablePorts() {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
   });
   return names;
+}
+
+QList<TSystemPortInfo> TQtSerialPriborPort::SystemPortInfos() {
+  QList<TSystemPortInfo> ports;
+  for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+    TSystemPortInfo p;
+    p.name = info.portName();
+    p.location = info.systemLocation();
+    p.description = info.description();
+    p.manufacturer = info.manufacturer();
+    p.serialNumber = info.serialNumber();
+    if (info.hasVendorIdentifier()) p.vendorId = info.vendorIdentifier();
+    if (info.hasProductIdentifier()) p.productId = info.productIdentifier();
+    ports << p;
+  }
+  std::sort(ports.begin(), ports.end(), [](const TSystemPortInfo &a, const TSystemPortInfo &b) {
+    return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
+  });
+  return ports;
+}
+
+QString TQtSerialPriborPort::SystemLocation(const QString &name) {
+  if (name.isEmpty()) return name;
+  for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+    if (info.portName() == name) return info.systemLocation();
+      // A name the system does not list is opened the way the serial-port layer opens it.
+#if defined(Q_OS_WIN)
+  return name.startsWith(QLatin1String("\\\\.\\")) ? name : QStringLiteral("\\\\.\\") + name;
+#else
+  return name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+#endif
 }

@@ -4,7 +4,6 @@
 #include "common/OwnerOnlyFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -24,9 +23,7 @@ bool TMailAccount::IsSet() const {
 }
 
 bool TMailAccount::Save(const QString &file) const {
-  if (!PrepareOwnerOnlyFile(file)) return false;
-  {
-    QSettings settings(file, QSettings::IniFormat);
+  return SaveOwnerOnlyIni(file, [this](QSettings &settings) {
     settings.beginGroup(kGroup);
     settings.setValue(kHost, Host);
     settings.setValue(kPort, Port);
@@ -34,31 +31,25 @@ bool TMailAccount::Save(const QString &file) const {
     settings.setValue(kPassword, Password);
     settings.setValue(kCaFile, CaFile);
     settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError) return false;
-  }
-  return PrepareOwnerOnlyFile(file);
+  });
 }
 
 bool TMailAccount::Load(const QString &file) {
   *this = TMailAccount();
-  if (!QFileInfo::exists(file)) return Save(file);
-  if (!PrepareOwnerOnlyFile(file)) return false;
-  QFile probe(file);
-  if (!probe.open(QIODevice::ReadOnly)) return false;
-  probe.close();
-  QSettings settings(file, QSettings::IniFormat);
-  if (settings.status() != QSettings::NoError) return false;
-  settings.beginGroup(kGroup);
-  Host = settings.value(kHost).toString().trimmed();
-  bool ok = false;
-  const QString portText = settings.value(kPort).toString().trimmed();
-  const uint port = portText.isEmpty() ? kDefaultPort : portText.toUInt(&ok, 10);
-  if (portText.isEmpty()) ok = true;
-  Port = ok && port <= 0xFFFF ? static_cast<uint16_t>(port) : 0;
-  Sender = settings.value(kSender).toString().trimmed();
-  Password = settings.value(kPassword).toString();
-  const QString ca = settings.value(kCaFile).toString().trimmed();
-  CaFile = ca.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteDir().absoluteFilePath(ca));
-  return true;
+  return LoadOwnerOnlyIni(
+      file, [&] { return Save(file); },
+      [&](QSettings &settings) {
+        settings.beginGroup(kGroup);
+        Host = settings.value(kHost).toString().trimmed();
+        bool ok = false;
+        const QString portText = settings.value(kPort).toString().trimmed();
+        const uint port = portText.isEmpty() ? kDefaultPort : portText.toUInt(&ok, 10);
+        if (portText.isEmpty()) ok = true;
+        Port = ok && port <= 0xFFFF ? static_cast<uint16_t>(port) : 0;
+        Sender = settings.value(kSender).toString().trimmed();
+        Password = settings.value(kPassword).toString();
+        const QString ca = settings.value(kCaFile).toString().trimmed();
+        CaFile =
+            ca.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteDir().absoluteFilePath(ca));
+      });
 }

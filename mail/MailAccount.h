@@ -12,8 +12,8 @@
 //   CaFile    a PEM file of CAs to trust for a relay with a private CA, besides the system's CA
 //             folder (see TMailTransport::CaFile); relative to the file's folder; default empty
 // A missing file is created with the defaults, so the installer finds the keys to fill in; the
-// file is always left with owner-only permissions (0600), also when it was found readable by
-// others. The password stays in this file: it is never written to the logs.
+// file is kept with owner-only permissions (0600), and one found readable by others is tightened
+// (common/OwnerOnlyFile.h). The password stays in this file: it is never written to the logs.
 struct TMailAccount {
   static constexpr uint16_t kDefaultPort = 587;
 

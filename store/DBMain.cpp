@@ -35,7 +35,8 @@ const QString kPatientColumns = QStringLiteral(
 }  // namespace
 
 const TDataSetSql qPatient = {
-    kPatientColumns + QStringLiteral("where p.ID_PATIENT>0 /*order by lower(p.PATIENT_NAME), p.BIRTH_DAY*/"),
+    // Users in the order they were made (their keys), the same after every restart and deletion.
+    kPatientColumns + QStringLiteral("where p.ID_PATIENT>0 order by p.ID_PATIENT"),
     kPatientColumns + QStringLiteral("where p.ID_PATIENT=:ID_PATIENT"),
     QStringLiteral(
         "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, RECEIVER_EMAIL, PASS) "

@@ -8,8 +8,8 @@
 //             empty means the program's Data/Data.fdb
 //   User      default "SYSDBA"
 //   Password  default "masterkey", the stock administrator password of the database server
-// A missing file is created with the defaults; the file is always left with owner-only
-// permissions (0600), also when it was found readable by others.
+// A missing file is created with the defaults; the file is kept with owner-only permissions
+// (0600), and one found readable by others is tightened (common/OwnerOnlyFile.h).
 struct TDbSettings {
   static const QString kDefaultUser;      // "SYSDBA"
   static const QString kDefaultPassword;  // "masterkey"

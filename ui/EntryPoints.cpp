@@ -1,11 +1,12 @@
 #include "ui/EntryPoints.h"
 
 // The windows behind these entry points are not part of the program yet: each call does nothing.
-// (ShowAboutWindow lives with its window in About.cpp, ShowEngineeringWindow with its window in Main.cpp.)
+// (ShowAboutWindow lives with its window in About.cpp, ShowConclusions in Conclusions.cpp,
+// ShowEngineeringWindow in Main.cpp.)
 
 int ExecuteMeasuring(int, int, QWidget *) { return 2; }
 
-void ShowConclusions(const TPatientData &, bool, QWidget *) {}
+void ShowComment(TMeasuresModel &, int, QWidget *) {}
 
 void ShowExchangeExport(const TPatientData &, QWidget *) {}
 

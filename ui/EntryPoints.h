@@ -4,12 +4,16 @@
 #include "store/PatientData.h"
 
 class QWidget;
+class TMeasuresModel;
 
 // The measuring session for a user and a number of tests: 1 when the session finished,
 // 3 when the link to the device was lost, 2 otherwise.
 int ExecuteMeasuring(int patientId, int tests, QWidget *parent);
 // The results window for a user; afterSession is true right after a finished session.
 void ShowConclusions(const TPatientData &patient, bool afterSession, QWidget *parent);
+// The diary editor of a row of the results window's measurement list (its COMMENT); saving goes
+// through TMeasuresModel::PostComment, which makes the results window refresh.
+void ShowComment(TMeasuresModel &measures, int row, QWidget *parent);
 // The exchange window in export mode for a user.
 void ShowExchangeExport(const TPatientData &patient, QWidget *parent);
 // The import of an export file (no window of its own).

@@ -279,6 +279,13 @@ void TfPatients::CreateLayout() {
   lNotice->setStyleSheet(QStringLiteral("color: #a00000;"));
   lNotice->hide();
   rightLayout->addWidget(lNotice);
+  bCheckLink = new QPushButton(QStringLiteral("Проверить связь"), right);
+  bCheckLink->setObjectName(QStringLiteral("bCheckLink"));
+  bCheckLink->setToolTip(QStringLiteral("Узнать, почему прибор не найден"));
+  bCheckLink->setMinimumHeight(36);
+  bCheckLink->hide();
+  connect(bCheckLink, &QPushButton::clicked, this, [this] { Settings(true); });
+  rightLayout->addWidget(bCheckLink);
   rightLayout->addStretch(1);
   QPushButton *close = BindButton(actClose, right);
   close->setMinimumHeight(40);
@@ -346,6 +353,10 @@ void TfPatients::ConnectDevice() {
       found = false;
     }
   }
+  if (!found)
+    AddToLog(QStringLiteral("Прибор не найден (запомненный порт: %1)")
+                 .arg(settings.port.isEmpty() ? QStringLiteral("не задан") : settings.port),
+             rtError);
   SetReady(found);
   const QString foundPort = found ? FDevice->GetComPort() : QString();
   if (readable && (!exists || (found && foundPort != settings.port)))
@@ -362,6 +373,7 @@ void TfPatients::SetReady(bool ready) {
   FReady = ready;
   pInstruction->setVisible(ready);
   lNotice->setVisible(!ready);
+  bCheckLink->setVisible(!ready && FDevice);
   SelectionChanged();
 }
 
@@ -664,10 +676,14 @@ void TfPatients::Analysis() {
   ReopenAndLocate(data.Id);
 }
 
-void TfPatients::Settings() {
+void TfPatients::Settings(bool checkLink) {
   if (!FDevice) return;
   try {
     TfPortSetup dialog(this);
+    TSxSettings remembered;
+    remembered.Load(SxSettingsPath());  // only read; a file that cannot be read remembers nothing
+    dialog.SetRememberedPort(remembered.port);
+    dialog.SetCheckOnShow(checkLink);
     FDevice->ShowSetupDialog(dialog);
   } catch (const EPriborPortError &e) {
     AddToLog(QStringLiteral("Порт прибора: ") + e.text(), rtError);

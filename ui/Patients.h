@@ -1,6 +1,7 @@
 // TfPatients: the users window, the program's main window (842 × 502, "SARVO. Пользователи"): the
 // start page of user buttons and add-buttons, the user page, every action with its caption, hint
-// and shortcut, and the device's readiness (the instruction or the notice).
+// and shortcut, and the device's readiness (the instruction, or the notice with its offer to check
+// the link, which opens the port setup with the check running).
 //
 // Entering a protected profile asks for the password and checks it against the stored hash.
 // Editing renames the user's export folder; deleting removes the profile from the database only,
@@ -106,6 +107,8 @@ public:
   QLabel *lEmail = nullptr;
   QWidget *pInstruction = nullptr;
   QLabel *lNotice = nullptr;
+  // Beside the notice: the port setup with the check of the link running at once.
+  QPushButton *bCheckLink = nullptr;
 
 protected:
   bool event(QEvent *event) override;
@@ -138,8 +141,8 @@ private:
   void Measure();
   void Analysis();
   // F12: the port setup; where Data/sx.dat exists the chosen port is remembered there and the
-  // readiness follows the connection.
-  void Settings();
+  // readiness follows the connection. checkLink starts the setup's check of the link at once.
+  void Settings(bool checkLink = false);
   void ShowMain();
   bool ReopenAndLocate(int patientId);
   QDateTime Now() const;

@@ -1,19 +1,52 @@
 #include "ui/PortSetupDialog.h"
 
+#include "device/LinkDoctor.h"
 #include "device/QtSerialPriborPort.h"
+#include "store/TavLogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+std::function<QStringList()> &SystemPortLister() {
+  static std::function<QStringList()> lister;
+  return lister;
+}
+
+QStringList SystemPorts() {
+  return SystemPortLister() ? SystemPortLister()() : TQtSerialPriborPort::AvailablePorts();
+}
+
 void Select(QComboBox *box, const QVariant &value) {
   const int index = box->findData(value);
   if (index >= 0) box->setCurrentIndex(index);
 }
+
+const QString kCheckCaption = QStringLiteral("Проверить связь");
+// The size the window takes when it shows a diagnosis.
+constexpr int kCheckWidth = 680;
+constexpr int kCheckHeight = 560;
+
+QString Html(const QString &text) { return text.toHtmlEscaped(); }
+
+QString VerdictColour(TPortVerdict verdict) {
+  return verdict == TPortVerdict::Device ? QStringLiteral("#1a7f37") : QStringLiteral("#b00020");
+}
+
 }  // namespace
+
+void TfPortSetup::SetSystemPortsForTesting(std::function<QStringList()> lister) {
+  SystemPortLister() = std::move(lister);
+}
 
 TfPortSetup::TfPortSetup(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Настройка порта"));
@@ -22,7 +55,7 @@ TfPortSetup::TfPortSetup(QWidget *parent) : QDialog(parent) {
   auto *form = new QFormLayout;
   cbPort = new QComboBox(this);
   cbPort->setEditable(true);  // a port the system does not list (a pseudo-terminal) can be typed
-  cbPort->addItems(TQtSerialPriborPort::AvailablePorts());
+  cbPort->addItems(SystemPorts());
   form->addRow(QStringLiteral("Порт"), cbPort);
 
   cbBaudRate = new QComboBox(this);
@@ -54,6 +87,35 @@ TfPortSetup::TfPortSetup(QWidget *parent) : QDialog(parent) {
   cbFlowControl->addItem(QStringLiteral("Программное (XON/XOFF)"), int('S'));
   form->addRow(QStringLiteral("Управление потоком"), cbFlowControl);
   root->addLayout(form);
+
+  auto *checkRow = new QHBoxLayout;
+  bCheckLink = new QPushButton(kCheckCaption, this);
+  bCheckLink->setObjectName(QStringLiteral("bCheckLink"));
+  bCheckLink->setToolTip(QStringLiteral("Проверить, на каком порту отвечает прибор, а если нигде — почему"));
+  bCheckLink->setAutoDefault(false);
+  connect(bCheckLink, &QPushButton::clicked, this, &TfPortSetup::CheckLink);
+  checkRow->addWidget(bCheckLink);
+  bUseFound = new QPushButton(this);
+  bUseFound->setObjectName(QStringLiteral("bUseFound"));
+  bUseFound->setAutoDefault(false);
+  bUseFound->hide();
+  connect(bUseFound, &QPushButton::clicked, this, [this] {
+    cbPort->setCurrentText(FFoundPort);
+    bUseFound->hide();
+  });
+  checkRow->addWidget(bUseFound);
+  checkRow->addStretch(1);
+  root->addLayout(checkRow);
+  lCheckState = new QLabel(this);
+  lCheckState->setObjectName(QStringLiteral("lCheckState"));
+  lCheckState->setWordWrap(true);
+  lCheckState->hide();
+  root->addWidget(lCheckState);
+  mDiagnosis = new QTextBrowser(this);
+  mDiagnosis->setObjectName(QStringLiteral("mDiagnosis"));
+  mDiagnosis->setOpenLinks(false);
+  mDiagnosis->hide();
+  root->addWidget(mDiagnosis, 1);
 
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OК"));
@@ -88,4 +150,105 @@ bool TfPortSetup::Execute(TPortSettings &settings) {
   if (exec() != QDialog::Accepted) return false;
   settings = Settings();
   return true;
+}
+
+TfPortSetup::~TfPortSetup() = default;
+
+void TfPortSetup::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!FCheckOnShow) return;
+  FCheckOnShow = false;
+  // after the window is on the screen, from its own event loop
+  QTimer::singleShot(0, this, &TfPortSetup::CheckLink);
+}
+
+bool TfPortSetup::Checking() const { return FDoctor && FDoctor->Running(); }
+
+const TLinkDiagnosis &TfPortSetup::Diagnosis() const {
+  static const TLinkDiagnosis none;
+  return FDoctor ? FDoctor->Diagnosis() : none;
+}
+
+void TfPortSetup::CheckLink() {
+  if (Checking()) return;
+  FDoctor = std::make_unique<TLinkDoctor>();
+  FDoctor->SetLineSettings(Settings());
+  connect(FDoctor.get(), &TLinkDoctor::portChecked, this, [this] { ShowDiagnosis(); });
+  connect(FDoctor.get(), &TLinkDoctor::finished, this, &TfPortSetup::CheckFinished);
+  // the port in the box, then the system's
+  QStringList listed{cbPort->currentText().trimmed()};
+  for (int i = 0; i < cbPort->count(); ++i) listed << cbPort->itemText(i);
+  FFoundPort.clear();
+  FCheckedBoxPort = cbPort->currentText().trimmed();
+  bUseFound->hide();
+  bCheckLink->setEnabled(false);
+  lCheckState->show();
+  mDiagnosis->show();
+  if (width() < kCheckWidth || height() < kCheckHeight)
+    resize(std::max(width(), kCheckWidth), std::max(height(), kCheckHeight));
+  FDoctor->Start(FRemembered, listed);
+  ShowDiagnosis();
+}
+
+void TfPortSetup::ShowDiagnosis() {
+  const TLinkDiagnosis &d = Diagnosis();
+  int checked = 0;
+  QString html;
+  for (int i = 0; i < d.ports.size(); ++i) {
+    const TPortDiagnosis &port = d.ports[i];
+    const bool known = FDoctor && FDoctor->PortChecked(i);
+    QStringList marks;
+    if (port.remembered) marks << QStringLiteral("запомненный");
+    if (port.name == FCheckedBoxPort) marks << QStringLiteral("выбран");
+    QString head = QStringLiteral("<b>%1</b>").arg(Html(port.name));
+    if (!marks.isEmpty()) head += QStringLiteral(" (%1)").arg(marks.join(QStringLiteral(", ")));
+    html += QStringLiteral("<p style='margin-bottom:8px'>") + head + QStringLiteral(" — ");
+    if (!known) {
+      html += QStringLiteral("<span style='color:#707070'>проверяется…</span></p>");
+      continue;
+    }
+    ++checked;
+    html += QStringLiteral("<b><span style='color:%1'>%2</span></b>")
+                .arg(VerdictColour(port.verdict), Html(LinkDiagnosisText::VerdictTitle(port.verdict)));
+    for (const QString &line : LinkDiagnosisText::Details(port)) html += QStringLiteral("<br>") + Html(line);
+    const QString fix = LinkDiagnosisText::FixCommand(port);
+    if (!fix.isEmpty())
+      html += QStringLiteral("<br>Команда: <code style='background:#eeeeee'>%1</code>").arg(Html(fix));
+    html += QStringLiteral("</p>");
+  }
+  if (d.ports.isEmpty() && !Checking())
+    html = QStringLiteral("<p>В системе нет последовательных портов, и порт не задан.</p>");
+  mDiagnosis->setHtml(html);
+  if (Checking())
+    lCheckState->setText(
+        QStringLiteral("Проверка связи… проверено портов: %1 из %2.").arg(checked).arg(d.ports.size()));
+}
+
+void TfPortSetup::CheckFinished() {
+  ShowDiagnosis();
+  const TLinkDiagnosis &d = Diagnosis();
+  const int found = d.FoundIndex();
+  QString state;
+  if (found < 0) {
+    state = d.ports.isEmpty() ? QStringLiteral("Прибор не найден.")
+                              : QStringLiteral("Прибор не найден. Причина для каждого порта — ниже.");
+  } else {
+    const TPortDiagnosis &port = d.ports[found];
+    state = QStringLiteral("Прибор найден на порту %1 за %2 мс.").arg(port.name).arg(port.foundAtMs);
+    if (port.name != FCheckedBoxPort) {
+      FFoundPort = port.name;
+      bUseFound->setText(QStringLiteral("Выбрать порт %1").arg(port.name));
+      bUseFound->show();
+      state += QStringLiteral(" Чтобы программа работала с ним, выберите этот порт и нажмите OK.");
+    }
+  }
+  lCheckState->setText(
+      state + QStringLiteral(" Проверено портов: %1 за %2 мс.").arg(d.ports.size()).arg(d.elapsedMs));
+  bCheckLink->setEnabled(true);
+  for (const TPortDiagnosis &port : d.ports)
+    AddToLog(QStringLiteral("Проверка связи: %1 — %2. %3")
+                 .arg(port.name, LinkDiagnosisText::VerdictTitle(port.verdict),
+                      LinkDiagnosisText::Details(port).join(QLatin1Char(' '))),
+             port.verdict == TPortVerdict::Device ? rtOther : rtError);
+  Q_EMIT linkChecked();
 }

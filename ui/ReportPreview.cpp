@@ -22,19 +22,23 @@ TReportPreviewHook &PreviewHook() {
   return hook;
 }
 
-// Paints the report, turning its errors into one message for the operator.
-bool PaintReport(const TTavReport &report, QPagedPaintDevice *device, QObject *form) {
+// Runs a step of the report engine; a template or output error it throws is logged and shown to
+// the operator. True when the step ran through.
+template <class TStep>
+bool RunReportStep(QObject *form, TStep &&step) {
+  const auto fail = [form](const auto &error) {
+    AddToLog(QString::fromUtf8(error.what()), rtError);
+    ShowErrorMsg(ReportErrorText(error), form);
+    return false;
+  };
   try {
-    report.Print(device);
+    step();
     return true;
   } catch (const TReportTemplateError &e) {
-    AddToLog(QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(ReportErrorText(e), form);
+    return fail(e);
   } catch (const TReportOutputError &e) {
-    AddToLog(QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(ReportErrorText(e), form);
+    return fail(e);
   }
-  return false;
 }
 
 }  // namespace
@@ -45,29 +49,12 @@ TReportPreviewHook SetReportPreviewHook(TReportPreviewHook hook) {
 }
 
 bool LoadReportTemplate(TTavReport &report, const QString &name, QObject *form) {
-  try {
-    report.LoadTemplate(name);
-    return true;
-  } catch (const TReportTemplateError &e) {
-    AddToLog(QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(ReportErrorText(e), form);
-    return false;
-  }
+  return RunReportStep(form, [&] { report.LoadTemplate(name); });
 }
 
 bool WriteReportPdf(const TTavReport &report, const QString &fileName, const QPageLayout &layout,
                     QObject *form) {
-  try {
-    report.ExportPdf(fileName, layout);
-    return true;
-  } catch (const TReportTemplateError &e) {
-    AddToLog(QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(ReportErrorText(e), form);
-  } catch (const TReportOutputError &e) {
-    AddToLog(QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(ReportErrorText(e), form);
-  }
-  return false;
+  return RunReportStep(form, [&] { report.ExportPdf(fileName, layout); });
 }
 
 QString ExportReportPdf(const TTavReport &report, const QPageLayout &layout, QWidget *parent) {
@@ -94,7 +81,7 @@ void ShowReportPreview(const TTavReport &report, QWidget *parent) {
   dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
   bool failed = false;  // one message, however often the preview repaints
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
-    if (!failed && !PaintReport(report, target, &dialog)) failed = true;
+    if (!failed && !RunReportStep(&dialog, [&] { report.Print(target); })) failed = true;
   });
   if (auto *toolBar = dialog.findChild<QToolBar *>()) {
     toolBar->addSeparator();

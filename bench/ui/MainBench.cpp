@@ -13,7 +13,7 @@
 #include "ui/Main.h"
 #include "ui/MainConsole.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,13 +179,3 @@ BENCHMARK(BM_ConsoleSeriesOfFour)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// Widgets need a QApplication (offscreen unless a platform is given).
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

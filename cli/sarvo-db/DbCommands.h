@@ -23,3 +23,5 @@ int RunInit(const QStringList &args);
 int RunUpgrade(const QStringList &args);
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
+int RunResults(const QStringList &args);
+int RunShow(const QStringList &args);

@@ -1,11 +1,14 @@
 // sarvo-device: device diagnostics for technicians and tests (identity, one measurement, device
-// function, finding the port) and the remembered port of Data/sx.dat. Results as JSON on stdout,
-// messages on stderr. One function per command; kCommands lists them.
+// function, finding the port, the link's diagnosis) and the remembered port of Data/sx.dat. Results
+// as JSON on stdout (the diagnosis also as Russian text), messages on stderr. One function per
+// command; kCommands lists them.
+#include "cli/sarvo-device/DoctorReport.h"
 #include "common/AppPaths.h"
 #include "common/ConsoleDialogService.h"
 #include "common/Delay.h"
 #include "common/SxSettings.h"
 #include "device/ByteUtils.h"
+#include "device/LinkDoctor.h"
 #include "device/MeasData.h"
 #include "device/MiPribor.h"
 #include "device/PriborProtocol.h"
@@ -195,6 +198,44 @@ int Find(TToolContext &context) {
   return 1;
 }
 
+// The system's port list: --candidates when given (an empty value: none), else the system's.
+QStringList SystemPorts(const TToolContext &context) {
+  if (context.IsSet("candidates")) return context.Value("candidates").split(',', Qt::SkipEmptyParts);
+  return TQtSerialPriborPort::AvailablePorts();
+}
+
+// The port checked first: --port, else the one remembered in the settings file (only read).
+QString RememberedPort(const TToolContext &context) {
+  if (context.IsSet("port")) return context.Port();
+  TSxSettings settings;
+  settings.Load(context.IsSet("settings") ? context.Value("settings") : SxSettingsPath());
+  return settings.port;
+}
+
+int Doctor(TToolContext &context) {
+  TLinkDoctor doctor;
+  const TLinkDiagnosis diagnosis = doctor.Run(RememberedPort(context), SystemPorts(context));
+  const bool found = diagnosis.FoundIndex() >= 0;
+  if (context.IsSet("json")) {
+    PrintJson(DoctorReport::DiagnosisJson(diagnosis, false));
+  } else {
+    std::printf("%s\n", LinkDiagnosisText::Report(diagnosis).toUtf8().constData());
+    std::fflush(stdout);
+  }
+  if (context.IsSet("bundle")) {
+    const QString logs = context.IsSet("logs") ? context.Value("logs") : LogsDir();
+    const nlohmann::json bundle =
+        DoctorReport::BundleJson(diagnosis, TQtSerialPriborPort::SystemPortInfos(),
+                                 DoctorReport::LinkLogRecords(logs), QStringLiteral(SARVO_VERSION));
+    QString error;
+    if (!DoctorReport::WriteBundle(context.Value("bundle"), bundle, error)) {
+      Message(QStringLiteral("cannot write the bundle %1: %2").arg(context.Value("bundle"), error));
+      return 2;
+    }
+  }
+  return found ? 0 : 1;
+}
+
 int RememberPort(TToolContext &context) {
   const QString file = context.IsSet("settings") ? context.Value("settings") : SxSettingsPath();
   QString error;
@@ -222,6 +263,8 @@ const TCommand kCommands[] = {
     {"find", "find [--remembered P] [--candidates P1,P2]", "the port the device is on", false, &Find},
     {"remember-port", "remember-port [--settings FILE]", "--port becomes the remembered port of Data/sx.dat",
      true, &RememberPort},
+    {"doctor", "doctor [--json] [--bundle FILE] [--logs DIR]",
+     "why the device is or is not found, port by port", false, &Doctor},
 };
 
 QString CommandNames() {
@@ -257,9 +300,13 @@ int main(int argc, char *argv[]) {
       {"data-hex", "Device-function data as hexadecimal digits.", "HEX"},
       {"data-file", "Device-function data: the bytes of the file.", "F"},
       {"remembered", "The remembered port tried first by find.", "PATH"},
-      {"candidates", "Ports find tries instead of the system's list.", "P1,P2,..."},
+      {"candidates", "Ports find and doctor try instead of the system's list.", "P1,P2,..."},
       {"trace", "Trace every frame and chunk (hex, with times) into the file.", "FILE"},
-      {"settings", "The settings file of remember-port (default Data/sx.dat beside the program).", "FILE"},
+      {"settings", "The settings file of remember-port and doctor (default Data/sx.dat beside the program).",
+       "FILE"},
+      {"json", "doctor: the diagnosis as JSON instead of text."},
+      {"bundle", "doctor: also write the diagnostic bundle (JSON) into FILE.", "FILE"},
+      {"logs", "doctor: the program's log folder for the bundle (default Logs/ beside the program).", "DIR"},
   });
   parser.process(app);
 

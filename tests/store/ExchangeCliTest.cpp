@@ -1,8 +1,8 @@
 // sarvo-db export / import run as a program on real database files.
 #include "store/DataExchange.h"
-#include "store/DbCreate.h"
 #include "store/FbConnection.h"
 #include "tests/store/SarvoDbRun.h"
+#include "tests/support/TestDb.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,25 +15,20 @@ class ExchangeCli : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
-    a = tmp.path() + "/a.fdb";
-    b = tmp.path() + "/b.fdb";
-    CreateSarvoDatabase(a, "SYSDBA", "masterkey");
-    CreateSarvoDatabase(b, "SYSDBA", "masterkey");
-    TFbConnection c;
-    c.SetPath(a);
-    c.Open();
-    user = c.Query(
+    const std::unique_ptr<TFbConnection> c = source.Connection();
+    c->Open();
+    user = c->Query(
                 "insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS) "
                 "values (0, 'Командная Строка', '1970-01-01', 1, current_timestamp) returning ID_PATIENT",
                 {}, TTrKind::Write)
                .rows[0][0]
                .toLongLong();
     for (int i = 0; i < 3; ++i)
-      c.Query(
+      c->Query(
           "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, RES_Y_0) "
           "values (0, :U, :T, 'к', 1, -1)",
           {{"U", user}, {"T", QDateTime(QDate(2019, 1, 1 + i), QTime(12, 0))}}, TTrKind::Write);
-    c.Close();  // the tool opens the file itself
+    c->Close();  // the tool opens the file itself
   }
   static int count(const QString &db, const QString &sql) {
     TFbConnection c;
@@ -45,8 +40,10 @@ protected:
   }
 
   QTemporaryDir tmp;
-  QString a;  // the source database
-  QString b;  // the target database
+  TTestDb source;
+  TTestDb target;
+  const QString a = source.Path();
+  const QString b = target.Path();
   qint64 user = 0;
 };
 

@@ -2,12 +2,12 @@
 #include "store/DataExchange.h"
 
 #include "common/DisplayFormats.h"
-#include "common/ScriptedDialogService.h"
-#include "store/DbCreate.h"
 #include "store/ExportFolders.h"
 #include "store/FbConnection.h"
 #include "store/TavDataBase.h"
 #include "tests/store/ExchangeSxpLayouts.h"
+#include "tests/support/TestDb.h"
+#include "tests/support/TestDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,26 +65,23 @@ Result MakeResult(int seed, const QDateTime &created, const QString &comment) {
   return r;
 }
 
-// A database per test, the wrapper over it, a scripted dialog service that fails the test on any
-// dialog nobody expected, and an export root in the temporary folder.
+// A database per test, the wrapper over it, the dialogs that fail the test on any dialog nobody
+// expected, and an export root in a temporary folder that also holds the test's files.
 class ExchangeDb : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
-    dlg.onUnexpected = [](const QString &what) { ADD_FAILURE() << what.toStdString(); };
     SetExportRootForTesting(tmp.path() + "/docs");
-    open(db1, conn1, tmp.path() + "/one.fdb");
+    open(db1, *conn1);
   }
   void TearDown() override {
     EXPECT_TRUE(dlg.allAnswersUsed());
     SetExportRootForTesting(QString());
   }
 
-  void open(std::unique_ptr<TTavDataBase> &db, TFbConnection &conn, const QString &path) {
-    CreateSarvoDatabase(path, "SYSDBA", "masterkey");
-    conn.SetPath(path);
+  static void open(std::unique_ptr<TTavDataBase> &db, TFbConnection &conn) {
     db = std::make_unique<TTavDataBase>(&conn);
-    ASSERT_TRUE(db->Connect("SYSDBA", "masterkey", false));
+    ASSERT_TRUE(db->Connect(QString(), QString(), false)) << db->LastError().toStdString();
   }
 
   static qint64 addUser(TFbConnection &conn, const QString &name, const QDate &birth, int sex,
@@ -146,8 +143,9 @@ protected:
   }
 
   QTemporaryDir tmp;
-  TScriptedDialogService dlg;
-  TFbConnection conn1;
+  TTestDialogs dlg;
+  TTestDb file1;
+  std::unique_ptr<TFbConnection> conn1 = file1.Connection();
   std::unique_ptr<TTavDataBase> db1;
 };
 
@@ -160,15 +158,15 @@ const QString kLongName = [] {
 // Export, then import into another database as a new user: every column comes back.
 TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   TExchangeUser user{0, kLongName, QDate(1975, 5, 17), 1, "a@b.ru, c@d.ru"};
-  user.Id = addUser(conn1, user.Name, user.BirthDay, user.Sex, user.Email);
+  user.Id = addUser(*conn1, user.Name, user.BirthDay, user.Sex, user.Email);
   const QList<Result> stored = {
       MakeResult(1, QDateTime(QDate(2014, 10, 29), QTime(13, 5, 9)),
                  QString::fromUtf8("длинный комментарий к первому")),
       MakeResult(2, QDateTime(QDate(2015, 1, 2), QTime(0, 0, 0)), QString::fromUtf8("короче")),
       MakeResult(3, QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59)), QString()),
   };
-  for (const Result &r : stored) addResult(conn1, user.Id, r);
-  addResult(conn1, addUser(conn1, "Другой", QDate(1990, 1, 1), 0), stored[0]);  // not exported
+  for (const Result &r : stored) addResult(*conn1, user.Id, r);
+  addResult(*conn1, addUser(*conn1, "Другой", QDate(1990, 1, 1), 0), stored[0]);  // not exported
 
   const QString file = exportAll(*db1, user);
   ASSERT_FALSE(file.isEmpty());
@@ -180,9 +178,10 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   EXPECT_EQ(dlg.last().message.text, ExportDone1 + QString::fromUtf8("3 тестирований.\r\n") + ExportDone2 +
                                          QDir::toNativeSeparators(ExportFolder(user.Name, user.Id)));
 
-  TFbConnection conn2;
+  TTestDb file2;
+  const std::unique_ptr<TFbConnection> conn2 = file2.Connection();
   std::unique_ptr<TTavDataBase> db2;
-  open(db2, conn2, tmp.path() + "/two.fdb");
+  open(db2, *conn2);
   dlg.answer(mrYes);  // create a new user
   dlg.answer(mrOk);
   TDataExchange ex(*db2);
@@ -193,7 +192,7 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
                           QString::fromUtf8(".\r\nКоличество тестов: 3.\r\n") + UserNotFound);
   EXPECT_EQ(dlg.last().message.text, ImportDone);
 
-  const TDbRows users = conn2.Query("select * from PATIENTS where ID_PATIENT>0");
+  const TDbRows users = conn2->Query("select * from PATIENTS where ID_PATIENT>0");
   ASSERT_EQ(users.RowCount(), 1);
   EXPECT_EQ(users.Value(0, "PATIENT_NAME").toString(), kLongName);
   EXPECT_EQ(users.Value(0, "BIRTH_DAY").toDate(), user.BirthDay);
@@ -203,7 +202,7 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   EXPECT_TRUE(users.Value(0, "PASS").toString().isEmpty());
   const qint64 imported = users.Value(0, "ID_PATIENT").toLongLong();
   EXPECT_EQ(ex.ImportedInto(), imported);
-  EXPECT_EQ(results(conn2, imported), stored);
+  EXPECT_EQ(results(*conn2, imported), stored);
 
   // the same file again, added to the user just made: every result stays stored once
   dlg.answer(mrYes);  // "Добавить"
@@ -212,8 +211,8 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   EXPECT_EQ(dlg.records()[dlg.records().size() - 2].buttonCaptions,
             (QStringList{AddButton, NewButton, QString::fromUtf8("&Отмена")}));
   EXPECT_TRUE(dlg.records()[dlg.records().size() - 2].message.text.endsWith(UserExists));
-  EXPECT_EQ(results(conn2, imported), stored);
-  EXPECT_EQ(count(conn2, "select count(*) from MEASURES"), 3);
+  EXPECT_EQ(results(*conn2, imported), stored);
+  EXPECT_EQ(count(*conn2, "select count(*) from MEASURES"), 3);
 
   // and into the database it came from: the owner's results are recognised, nothing doubles
   dlg.answer(mrYes);
@@ -221,14 +220,14 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   TDataExchange back(*db1);
   ASSERT_EQ(back.Import(file), TExchangeOutcome::Done);
   EXPECT_EQ(back.ImportedInto(), user.Id);
-  EXPECT_EQ(results(conn1, user.Id), stored);
+  EXPECT_EQ(results(*conn1, user.Id), stored);
 }
 
 // A stored result of another user that equals an imported one stays with its owner.
 TEST_F(ExchangeDb, ImportNeverMovesAnotherUsersResult) {
   const Result r = MakeResult(4, QDateTime(QDate(2016, 3, 3), QTime(10, 0, 0)), "same");
-  const qint64 owner = addUser(conn1, "Владелец", QDate(1980, 1, 1), 0);
-  addResult(conn1, owner, r);
+  const qint64 owner = addUser(*conn1, "Владелец", QDate(1980, 1, 1), 0);
+  addResult(*conn1, owner, r);
 
   TSxpHeader h;
   h.name[0] = "Gost";
@@ -253,8 +252,8 @@ TEST_F(ExchangeDb, ImportNeverMovesAnotherUsersResult) {
   dlg.answer(mrOk);
   TDataExchange ex(*db1);
   ASSERT_EQ(ex.Import(writeFile(tmp.path() + "/g.sxp", file)), TExchangeOutcome::Done);
-  EXPECT_EQ(results(conn1, owner), QList<Result>{r});
-  EXPECT_EQ(results(conn1, ex.ImportedInto()), QList<Result>{r});
+  EXPECT_EQ(results(*conn1, owner), QList<Result>{r});
+  EXPECT_EQ(results(*conn1, ex.ImportedInto()), QList<Result>{r});
 }
 
 // Files of the older writers import correctly (no VAL and TAG in them).
@@ -285,7 +284,7 @@ TEST_F(ExchangeDb, Version2AndOlderLayoutFilesImport) {
   } cases[] = {{"version 2", SxpTest::V2Header(h), "x@y.z"}, {"no version", SxpTest::OldHeader(h), ""}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    conn1.Query("delete from PATIENTS where ID_PATIENT>0", {}, TTrKind::Write);
+    conn1->Query("delete from PATIENTS where ID_PATIENT>0", {}, TTrKind::Write);
     std::vector<uint8_t> file = c.header;
     SxpTest::Append(file, SxpTest::V2Record(r1));
     SxpTest::Append(file, SxpTest::V2Record(r2));
@@ -293,13 +292,13 @@ TEST_F(ExchangeDb, Version2AndOlderLayoutFilesImport) {
     dlg.answer(mrOk);
     TDataExchange ex(*db1);
     ASSERT_EQ(ex.Import(writeFile(tmp.path() + "/old.sxp", file)), TExchangeOutcome::Done);
-    const TDbRows users = conn1.Query("select * from PATIENTS where ID_PATIENT>0");
+    const TDbRows users = conn1->Query("select * from PATIENTS where ID_PATIENT>0");
     ASSERT_EQ(users.RowCount(), 1);
     EXPECT_EQ(users.Value(0, "PATIENT_NAME").toString(), fullName);
     EXPECT_EQ(users.Value(0, "RECEIVER_EMAIL").toString(), c.email);
     EXPECT_EQ(users.Value(0, "SEX").toInt(), 0);
     EXPECT_EQ(users.Value(0, "BIRTH_DAY").toDate(), QDate(1960, 12, 31));
-    const QList<Result> got = results(conn1, ex.ImportedInto());
+    const QList<Result> got = results(*conn1, ex.ImportedInto());
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].created, QDateTime(QDate(2013, 6, 1), QTime(8, 30, 0)));
     EXPECT_EQ(got[0].comment, QString::fromUtf8("старый формат"));
@@ -313,7 +312,7 @@ TEST_F(ExchangeDb, Version2AndOlderLayoutFilesImport) {
     dlg.answer(mrYes);
     dlg.answer(mrOk);
     ASSERT_EQ(ex.Import(writeFile(tmp.path() + "/old.sxp", file)), TExchangeOutcome::Done);
-    EXPECT_EQ(count(conn1, "select count(*) from MEASURES"), 2);
+    EXPECT_EQ(count(*conn1, "select count(*) from MEASURES"), 2);
   }
 }
 
@@ -365,17 +364,16 @@ TEST_F(ExchangeDb, ImportFailuresShowTheirMessageAndKeepWhatWasStored) {
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
-    conn1.Query("delete from PATIENTS where ID_PATIENT>0", {}, TTrKind::Write);
+    conn1->Query("delete from PATIENTS where ID_PATIENT>0", {}, TTrKind::Write);
     dlg.clear();
-    dlg.onUnexpected = [](const QString &what) { ADD_FAILURE() << what.toStdString(); };
     if (row.asksForUser) dlg.answer(mrYes);
     dlg.answer(mrOk);
     TDataExchange ex(*db1);
     EXPECT_EQ(ex.Import(writeFile(tmp.path() + "/bad.sxp", row.file)), TExchangeOutcome::Failed);
     EXPECT_EQ(dlg.last().message.caption, DlgTitles::Error);
     EXPECT_EQ(dlg.last().message.text, row.message);
-    EXPECT_EQ(count(conn1, "select count(*) from MEASURES"), row.storedBefore);
-    EXPECT_EQ(count(conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), row.asksForUser ? 1 : 0);
+    EXPECT_EQ(count(*conn1, "select count(*) from MEASURES"), row.storedBefore);
+    EXPECT_EQ(count(*conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), row.asksForUser ? 1 : 0);
   }
 
   dlg.clear();
@@ -387,7 +385,7 @@ TEST_F(ExchangeDb, ImportFailuresShowTheirMessageAndKeepWhatWasStored) {
 
 // Failures of the database side of the import: the user cannot be created, a record cannot be stored.
 TEST_F(ExchangeDb, ImportDatabaseFailures) {
-  conn1.ExecuteScript(
+  conn1->ExecuteScript(
       "create exception E_TEST 'refused';\n"
       "set term ^ ;\n"
       "create trigger T_P for PATIENTS before insert as begin if (new.PATIENT_NAME = 'NoUser') then "
@@ -403,13 +401,13 @@ TEST_F(ExchangeDb, ImportDatabaseFailures) {
   TDataExchange ex(*db1);
   EXPECT_EQ(ex.Import(writeFile(tmp.path() + "/nouser.sxp", noUser)), TExchangeOutcome::Failed);
   EXPECT_EQ(dlg.last().message.text, CreateUserFailed);
-  EXPECT_EQ(count(conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 0);
+  EXPECT_EQ(count(*conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 0);
 
   dlg.answer(mrYes);
   dlg.answer(mrOk);
   EXPECT_EQ(ex.Import(writeFile(tmp.path() + "/store.sxp", GoodFile(3))), TExchangeOutcome::Failed);
   EXPECT_EQ(dlg.last().message.text, StoreFailed);
-  EXPECT_EQ(count(conn1, "select count(*) from MEASURES"), 2);  // seconds 0 and 1 are stored
+  EXPECT_EQ(count(*conn1, "select count(*) from MEASURES"), 2);  // seconds 0 and 1 are stored
 }
 
 TEST_F(ExchangeDb, ImportCanBeDeclined) {
@@ -417,22 +415,22 @@ TEST_F(ExchangeDb, ImportCanBeDeclined) {
   dlg.answer(mrNo);  // no new user
   TDataExchange ex(*db1);
   EXPECT_EQ(ex.Import(file), TExchangeOutcome::Cancelled);
-  addUser(conn1, "TEST", QDate(1999, 9, 9), 1);  // the name matches whatever its case
+  addUser(*conn1, "TEST", QDate(1999, 9, 9), 1);  // the name matches whatever its case
   dlg.answer(mrCancel);
   EXPECT_EQ(ex.Import(file), TExchangeOutcome::Cancelled);
   EXPECT_TRUE(dlg.last().message.text.endsWith(UserExists));
-  EXPECT_EQ(count(conn1, "select count(*) from MEASURES"), 0);
-  EXPECT_EQ(count(conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 1);
+  EXPECT_EQ(count(*conn1, "select count(*) from MEASURES"), 0);
+  EXPECT_EQ(count(*conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 1);
   dlg.answer(mrNo);  // "Новый": a second user of the same name
   dlg.answer(mrOk);
   EXPECT_EQ(ex.Import(file), TExchangeOutcome::Done);
-  EXPECT_EQ(count(conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 2);
+  EXPECT_EQ(count(*conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 2);
 }
 
 TEST_F(ExchangeDb, ExportOfAnEmptyPeriodLeavesAnEmptyFile) {
   TExchangeUser user{0, "Пусто", QDate(1990, 1, 1), 0, ""};
-  user.Id = addUser(conn1, user.Name, user.BirthDay, user.Sex);
-  addResult(conn1, user.Id, MakeResult(1, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), "x"));
+  user.Id = addUser(*conn1, user.Name, user.BirthDay, user.Sex);
+  addResult(*conn1, user.Id, MakeResult(1, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), "x"));
   dlg.answer(mrOk);
   TDataExchange ex(*db1);
   const QString file = tmp.path() + "/empty.sxp";
@@ -446,8 +444,8 @@ TEST_F(ExchangeDb, ExportOfAnEmptyPeriodLeavesAnEmptyFile) {
 
 TEST_F(ExchangeDb, ExportOverAnExistingFileAsksFirst) {
   TExchangeUser user{0, "Один", QDate(1990, 1, 1), 0, ""};
-  user.Id = addUser(conn1, user.Name, user.BirthDay, user.Sex);
-  addResult(conn1, user.Id, MakeResult(1, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), "x"));
+  user.Id = addUser(*conn1, user.Name, user.BirthDay, user.Sex);
+  addResult(*conn1, user.Id, MakeResult(1, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), "x"));
   const QString file = tmp.path() + "/same.sxp";
   exportAll(*db1, user, file);
   EXPECT_EQ(dlg.last().message.text, ExportDone1 + QString::fromUtf8("1 тестирования.\r\n") + ExportDone2 +
@@ -477,9 +475,9 @@ TEST_F(ExchangeDb, ExportOverAnExistingFileAsksFirst) {
 
 TEST_F(ExchangeDb, ExportFailuresShowTheirMessage) {
   TExchangeUser user{0, "Ошибки", QDate(1990, 1, 1), 0, ""};
-  user.Id = addUser(conn1, user.Name, user.BirthDay, user.Sex);
+  user.Id = addUser(*conn1, user.Name, user.BirthDay, user.Sex);
   for (int i = 0; i < 3; ++i)
-    addResult(conn1, user.Id, MakeResult(i, QDateTime(QDate(2012, 1, 1), QTime(0, 0, i)), "x"));
+    addResult(*conn1, user.Id, MakeResult(i, QDateTime(QDate(2012, 1, 1), QTime(0, 0, i)), "x"));
   const QDateTime from(QDate(2010, 1, 1), QTime(0, 0)), to = QDateTime::currentDateTime();
   TDataExchange ex(*db1);
 
@@ -524,7 +522,7 @@ TEST_F(ExchangeDb, ExportFailuresShowTheirMessage) {
   }
 
   // the results cannot be read
-  conn1.ExecuteScript("alter table MEASURES alter column DT_CREATE to DT_MADE;");
+  conn1->ExecuteScript("alter table MEASURES alter column DT_CREATE to DT_MADE;");
   dlg.answer(mrOk);
   EXPECT_EQ(ex.Export(user, from, to, tmp.path() + "/nodata.sxp"), TExchangeOutcome::Failed);
   EXPECT_EQ(dlg.last().message.text, NoResultsData);

@@ -15,7 +15,8 @@ public:
   TTestDb();
   QString Path() const { return FPath; }
   QString Dir() const { return FDir.path(); }
-  // A new connection and wrapper on this database, connected (SYSDBA, no password: embedded).
+  // A new connection to this database as SYSDBA without a password (the embedded engine asks for
+  // none), not opened yet: `Open()` it, or hand it to a wrapper and `Connect`.
   std::unique_ptr<TFbConnection> Connection() const;
 
 private:

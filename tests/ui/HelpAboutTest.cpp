@@ -1,9 +1,9 @@
 // The help window (its text, printing through the template H) and the About window (the
 // installation's data from Data/about.ini, links opened through the system, unsafe ones refused).
 #include "common/AppPaths.h"
-#include "common/ScriptedDialogService.h"
 #include "report/TavReport.h"
 #include "tests/report/PdfTools.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/ui/ModalHelper.h"
 #include "ui/About.h"
 #include "ui/EntryPoints.h"
@@ -23,12 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TScripted : TScriptedDialogService {
-  TScripted() {
-    onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
-  }
-};
 
 // A program folder of its own with Data/ (and the help template when asked).
 class TAppFolder {
@@ -120,7 +114,7 @@ TEST(Help, WindowShowsTheTextWithItsActions) {
 
 TEST(Help, PrintsTheTextThroughTheHelpTemplate) {
   TAppFolder folder(true);
-  TScripted dialogs;
+  TTestDialogs dialogs;
   QTemporaryDir out;
   TPreviewSpy preview;
   preview.pdf = out.filePath(QStringLiteral("help.pdf"));
@@ -136,7 +130,7 @@ TEST(Help, PrintsTheTextThroughTheHelpTemplate) {
 
 TEST(Help, MissingOrBrokenTemplateIsReportedAndTheWindowStays) {
   TAppFolder folder(false);
-  TScripted dialogs;
+  TTestDialogs dialogs;
   TPreviewSpy preview;
   TfHelp window;
   window.show();

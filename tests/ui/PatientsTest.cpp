@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -665,6 +667,31 @@ TEST_F(PatientsTest, PortSetupStoresTheChosenPortAndSetsReadiness) {
   ChooseEmulatorPortWithF12(w);
   EXPECT_TRUE(w.Ready());
   EXPECT_TRUE(w.actMeasure->isEnabled() == (w.Patients().Count() > 0));
+  TSxSettings sx;
+  ASSERT_TRUE(sx.Load(SxSettingsPath()));
+  EXPECT_EQ(sx.port, FPort);
+}
+
+TEST_F(PatientsTest, TheNoticeOffersTheCheckOfTheLinkAndItsPortCanBeChosen) {
+  TfPatients &w = MakeWindow();
+  ASSERT_FALSE(w.Ready());
+  EXPECT_TRUE(w.bCheckLink->isVisible());
+  EXPECT_EQ(w.bCheckLink->text(), QStringLiteral("Проверить связь"));
+  StartEmulator(false);
+  TfPortSetup::SetSystemPortsForTesting([this] { return QStringList{FPort}; });
+  const auto restore = qScopeGuard([] { TfPortSetup::SetSystemPortsForTesting(nullptr); });
+  WithDialog<TfPortSetup>([&] { QTest::mouseClick(w.bCheckLink, Qt::LeftButton); },
+                          [this](TfPortSetup &dialog) {
+                            QSignalSpy checked(&dialog, &TfPortSetup::linkChecked);
+                            // the check starts by itself once the window is shown
+                            ASSERT_TRUE(checked.wait(15000));
+                            ASSERT_TRUE(dialog.bUseFound->isVisible());
+                            dialog.bUseFound->click();
+                            EXPECT_EQ(dialog.cbPort->currentText(), FPort);
+                            dialog.accept();
+                          });
+  EXPECT_TRUE(w.Ready());
+  EXPECT_FALSE(w.bCheckLink->isVisible());
   TSxSettings sx;
   ASSERT_TRUE(sx.Load(SxSettingsPath()));
   EXPECT_EQ(sx.port, FPort);

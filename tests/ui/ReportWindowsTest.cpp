@@ -1,11 +1,11 @@
 // The print preview around a report (Qt's dialog with the PDF export) and the template editor
 // (live preview, tag errors with their line, saving into Data/, restoring the shipped template).
 #include "common/AppPaths.h"
-#include "common/ScriptedDialogService.h"
 #include "report/ReportTemplates.h"
 #include "report/TavReport.h"
 #include "tests/report/PdfTools.h"
 #include "tests/report/ReportSamples.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/ui/ModalHelper.h"
 #include "ui/ReportDesigner.h"
 #include "ui/ReportPreview.h"
@@ -25,12 +25,6 @@
 
 namespace {
 
-struct TScripted : TScriptedDialogService {
-  TScripted() {
-    onUnexpected = [](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
-  }
-};
-
 class ReportWindows : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -45,7 +39,7 @@ protected:
   }
 
   QTemporaryDir FDir;
-  TScripted FDialogs;
+  TTestDialogs FDialogs;
 };
 
 // Replaces the editor's text as typing would (the text counts as changed).

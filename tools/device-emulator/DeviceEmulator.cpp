@@ -163,18 +163,23 @@ void TDeviceEmulator::parseFrames(bool idle) {
 
 void TDeviceEmulator::handleFrame(uint8_t command, const QByteArray &data) {
   if (FOpt.fault == TFault::Silent) return;
+  if (FOpt.fault == TFault::Foreign) {
+    enqueue(garbage(), TSegmentKind::Garbage);
+    return;
+  }
   const auto *d = reinterpret_cast<const uint8_t *>(data.constData());
   switch (command) {
     case CmdIdentity: {
-      std::vector<uint8_t> a;
-      ByteUtils::PutU32BE(a, FOpt.serial);
+      QByteArray a;
       if (FOpt.console) {
         const char versions = char((FOpt.schemeVers << 4) | (FOpt.mainVers & 0x0F));
-        sendAnswer(answer(CmdIdentity, QByteArray(1, versions)));
+        a = answer(CmdIdentity, QByteArray(1, versions));
       } else {
-        sendAnswer(answer(CmdIdentity, QByteArray("\x00", 1) + char(FOpt.iapVers) + char(FOpt.schemeVers) +
-                                           char(FOpt.mainVers)));
+        a = answer(CmdIdentity,
+                   QByteArray("\x00", 1) + char(FOpt.iapVers) + char(FOpt.schemeVers) + char(FOpt.mainVers));
       }
+      if (FOpt.fault == TFault::ShortIdentity) a.chop(1);
+      sendAnswer(a);
       return;
     }
     case CmdMeasControl: {

@@ -50,8 +50,11 @@ class TPseudoTerminal;
 //   Garbage      7-40 random bytes after every answer but the data-follows one, with a pause
 //                (gapMs) on either side; garbage never starts with 5A and never has 1, 17 or 19
 //                where the command is read: everything works as without it
+//   Foreign      every frame is answered with such random bytes only: another kind of device on
+//                the port, or a line at the wrong speed
+//   ShortIdentity  the identity answer one byte short (10 bytes; console 5): never identified
 // (Flat and saturated signals are signal shapes, TSignalShape.)
-enum class TFault { None, Silent, Stall, ShortStatus, SilentFunc, Garbage };
+enum class TFault { None, Silent, Stall, ShortStatus, SilentFunc, Garbage, Foreign, ShortIdentity };
 
 struct TEmulatorOptions {
   bool console = false;          // older variant: two-byte address, 4105-byte blocks

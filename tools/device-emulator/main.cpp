@@ -96,7 +96,9 @@ int main(int argc, char *argv[]) {
       {"seed", "Seed of the synthetic signals (default 1).", "N", "1"},
       {"play", "Play back the measurements of a .brt/.brt2/.brt3 file (repeatable).", "FILE"},
       {"func", "Fixed device-function answer: ResOrgan (byte 7), ResNos (byte 6).", "R,N"},
-      {"fault", "silent, stall, short-status, silent-func, garbage, flat or saturated.", "MODE"},
+      {"fault",
+       "silent, stall, short-status, silent-func, garbage, foreign, short-identity, flat or saturated.",
+       "MODE"},
       {"serial", "The four serial bytes as eight hexadecimal digits (default 21003039).", "HEX"},
       {"versions", "IAP, scheme and main versions (default 3,2,7).", "A,B,C", "3,2,7"},
       {"gap", "Pause in ms around garbage and after data (default 100).", "MS", "100"},
@@ -152,6 +154,10 @@ int main(int argc, char *argv[]) {
       opt.fault = TFault::SilentFunc;
     else if (f == "garbage")
       opt.fault = TFault::Garbage;
+    else if (f == "foreign")
+      opt.fault = TFault::Foreign;
+    else if (f == "short-identity")
+      opt.fault = TFault::ShortIdentity;
     else if (f == "flat")
       shape = TSignalShape::Flat;
     else if (f == "saturated")

@@ -1,0 +1,13 @@
+#include "ui/ConclusionsParts.h"
+
+// Each part is filled by its own unit; until then the call does nothing.
+
+void PrintConclusions(TfConclusions &) {}
+
+void OpenConclusionsDesigner(TfConclusions &) {}
+
+void AskConclusionsMail(TfConclusions &) {}
+
+void SendConclusionsMail(TfConclusions &) {}
+
+void ShowConclusionsGraphic(TfConclusions &) {}
