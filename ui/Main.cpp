@@ -15,6 +15,7 @@
 #include "ui/EntryPoints.h"
 #include "ui/GridViewModel.h"
 #include "ui/MainConsole.h"
+#include "ui/Matrix.h"
 #include "ui/NoslFreqModel.h"
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
@@ -127,7 +128,10 @@ void SetLabelColour(QLabel *label, const TRgb &background) {
 }  // namespace
 
 TMainHooks::TMainHooks()
-    : ShowOrganState([](int, int, int, const QString &, QWidget *) {}), ChooseFile([](QWidget *parent) {
+    : ShowOrganState([](int clr1, int clr2, int semaphore, const QString &name, QWidget *parent) {
+        ShowMatrix(-1, semaphore, -1, clr2, clr1, name, parent);
+      }),
+      ChooseFile([](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, kLoadCaption, ResultsDir(), kFileFilter);
       }) {}
 

@@ -19,10 +19,12 @@
 #include "tests/support/EmulatorProcess.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/ui/ModalHelper.h"
 #include "tools/sample-series/SampleSignal.h"
 #include "ui/GridViewModel.h"
 #include "ui/MainConsole.h"
 #include "ui/MainRules.h"
+#include "ui/Matrix.h"
 #include "ui/NoslFreqModel.h"
 #include "ui/Shape.h"
 #include "ui/SignalModel.h"
@@ -417,6 +419,26 @@ TEST_F(MainTest, DoubleClickOnAnOrganRowOpensTheOrganState) {
   w.gPsych->doubleClicked(w.mPsych->index(2, 0));
   w.gMatrix->doubleClicked(w.mMatrix->index(2, 0));
   EXPECT_EQ(calls.size(), before + 1);
+}
+
+TEST_F(MainTest, DoubleClickShowsTheOrganStateWindow) {
+  TFixedDevice device(0, 2);
+  TfMain &w = Window(&device);
+  w.LoadFile(Write(QStringLiteral("Петров_01.02.2024_10.11.12_М_35.brt3"), 4));
+  MainRules::TOrganGrades grades;
+  ASSERT_TRUE(MainRules::OrganRowGrades(w.mMatrix->Grid(), 3, 0, 2, grades));
+  WithDialog<TfMatrix>([&w] { w.gMatrix->doubleClicked(w.mMatrix->index(3, 1)); },
+                       [&](TfMatrix &m) {
+                         EXPECT_EQ(m.MainColor, -1);
+                         EXPECT_EQ(m.AdditionalColor, -1);
+                         EXPECT_EQ(m.Clr1, grades.state);
+                         EXPECT_EQ(m.Clr2, grades.risk);
+                         EXPECT_EQ(m.SemaphoreColor, w.SemaphoreLevel());
+                         EXPECT_EQ(m.Nosology, grades.name);
+                         EXPECT_EQ(m.windowTitle(), grades.name);
+                         m.reject();
+                       });
+  EXPECT_TRUE(dialogs.records().isEmpty());
 }
 
 TEST_F(MainTest, SettingsAreReadAtOpeningAndWrittenAtClosing) {
