@@ -123,9 +123,11 @@ void TConsoleLink::HandlePiece(const uint8_t *bytes, size_t count) {
 }
 
 void TConsoleLink::CollectData(const uint8_t *bytes, size_t count) {
-  if (count > ProgressChunk) Q_EMIT progressStep();
-  const size_t take = std::min(count, MeasDataBytes - measData.size());
+  const size_t before = measData.size();
+  const size_t take = std::min(count, MeasDataBytes - before);
   measData.insert(measData.end(), bytes, bytes + take);
+  for (size_t blocks = measData.size() / BlockSize - before / BlockSize; blocks > 0; --blocks)
+    Q_EMIT progressStep();
   currentMeasByte = int(measData.size());
   Q_EMIT dataReceived();
   if (measData.size() == MeasDataBytes) {

@@ -8,8 +8,9 @@
 // - The receive handler reads everything waiting and handles it in pieces of at most 16384 bytes
 //   (the receive buffer). Each piece is reported (chunkReceived) and then either collected as data
 //   or interpreted as an answer as a whole:
-//   - while data are collected (dataMarker) every byte is data; a piece of more than 1024 bytes
-//     advances the progress; when 131360 bytes are collected the collection ends
+//   - while data are collected (dataMarker) every byte is data; every whole block of 4105 bytes
+//     advances the progress (32 steps a measurement, however the line cuts the stream into pieces);
+//     when 131360 bytes are collected the collection ends
 //     (measurementComplete) and any further bytes of that piece are dropped. An answer arriving
 //     then is lost, a start request too.
 //   - otherwise a piece of at least 5 bytes that starts with 5A is an answer (ConsoleProtocol.h):
@@ -95,7 +96,7 @@ Q_SIGNALS:
   void dataFollows();
   // A data chunk arrived (also the first bytes after a data-follows answer).
   void dataReceived();
-  // The series' progress advances by one (a data chunk of more than 1024 bytes, or status 3).
+  // The series' progress advances by one (a whole data block collected, or status 3).
   void progressStep();
   // 131360 data bytes are collected: TakeMeasData() holds them.
   void measurementComplete();

@@ -68,8 +68,6 @@ constexpr size_t MeasDataBytes = BlockCount * BlockSize;  // 131360
 
 // The receive buffer holds 16385 bytes: a receive event takes at most 16384 bytes at once.
 constexpr size_t MaxChunk = 16384;
-// Data chunks longer than this advance the series' progress.
-constexpr size_t ProgressChunk = PriborProtocol::ProgressChunk;
 
 // One frame of the older layout.
 std::vector<uint8_t> BuildFrame(uint8_t command, uint8_t snH, uint8_t snL, uint8_t subByte,

@@ -101,7 +101,7 @@ void TMainConsole::CreateGroup(QWidget *window) {
       {QStringLiteral("Среднее значение измерения"), QStringLiteral("Значение точки")});
   sgSeries->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   sgSeries->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-  sgSeries->horizontalHeader()->setMinimumHeight(36);
+  sgSeries->horizontalHeader()->setMinimumHeight(50);
   sgSeries->verticalHeader()->setDefaultSectionSize(18);
   sgSeries->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgSeries->setMinimumWidth(230);
@@ -316,7 +316,7 @@ void TMainConsole::MeasurementDecoded(int number, const std::vector<uint32_t> &b
 void TMainConsole::MeasurementChecked(const TConsoleMeasStats &stats) {
   const int row = stats.number - 1;
   if (row < 0 || row >= sgSeries->rowCount()) return;
-  sgSeries->setItem(row, 0, new QTableWidgetItem(QLocale().toString(stats.mean, 'f', 2)));
+  sgSeries->setItem(row, 0, new QTableWidgetItem(MainRules::NumberLocale().toString(stats.mean, 'f', 2)));
   sgSeries->setItem(row, 1, new QTableWidgetItem(QString::number(stats.pointValue)));
 }
 

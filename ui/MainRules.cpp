@@ -239,6 +239,12 @@ std::vector<TChartPoint> Envelope(const std::vector<TChartPoint> &points, size_t
   return out;
 }
 
+QLocale NumberLocale() {
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale;
+}
+
 int SeriesProgressMaximum(int n) { return 32 * n + 3 * n - 3; }
 
 int ParseMeasCount(const QString &text) {

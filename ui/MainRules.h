@@ -6,6 +6,7 @@
 #include "engine/Grades.h"
 #include "engine/GridView.h"
 
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <vector>
@@ -112,6 +113,10 @@ TRgb OverallColour(const TOverallLevel &level);
 // The points a line chart draws for a long signal: for every run of samples the lowest and highest one
 // in their order, at most maxPoints points in all (a chart a few thousand pixels wide looks the same).
 std::vector<TChartPoint> Envelope(const std::vector<TChartPoint> &points, size_t maxPoints);
+
+// The system's number format without group separators ("2047,99", never "2 047,99"): the window's
+// numbers.
+QLocale NumberLocale();
 
 // The console's progress bar maximum for a series of n measurements: 32 n + 3 n - 3.
 int SeriesProgressMaximum(int n);

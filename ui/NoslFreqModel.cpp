@@ -1,5 +1,7 @@
 #include "ui/NoslFreqModel.h"
 
+#include "ui/MainRules.h"
+
 #include <QLocale>
 #include <algorithm>
 
@@ -44,7 +46,7 @@ int TNoslFreqModel::columnCount(const QModelIndex &parent) const { return parent
 QVariant TNoslFreqModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return QVariant();
   const TNoslFreqRow &r = FRows[size_t(index.row())];
-  const QLocale locale;
+  const QLocale locale = MainRules::NumberLocale();
   switch (index.column()) {
     case 0: return QString::fromStdString(r.name);
     case 1: return locale.toString(r.freq, 'g', 6);

@@ -33,6 +33,7 @@ TEST(ConsoleLinkChunks, ParametersAndDataFollowInOnePieceStartTheCollection) {
   QSignalSpy params(&f.link, &TConsoleLink::paramsReceived);
   QSignalSpy follows(&f.link, &TConsoleLink::dataFollows);
   QSignalSpy complete(&f.link, &TConsoleLink::measurementComplete);
+  QSignalSpy progress(&f.link, &TConsoleLink::progressStep);
   // The answer of "Параметры запись", the answer of the start and 100 data bytes in one piece.
   f.port->deliver(MeasAnswer(1) + MeasAnswer(2) + QByteArray(100, '\x07'));
   EXPECT_EQ(params.count(), 1);
@@ -49,6 +50,7 @@ TEST(ConsoleLinkChunks, ParametersAndDataFollowInOnePieceStartTheCollection) {
     f.port->deliver(QByteArray(n + (left == 0 ? 9 : 0), '\x01'));
   }
   ASSERT_EQ(complete.count(), 1);
+  EXPECT_EQ(progress.count(), 32);  // one step a block, whatever the pieces
   EXPECT_FALSE(f.link.dataMarker);
   const std::vector<uint8_t> data = f.link.TakeMeasData();
   ASSERT_EQ(data.size(), ConsoleProtocol::MeasDataBytes);

@@ -602,6 +602,7 @@ TEST_F(ConsoleTest, SeriesIsRecordedWrittenAndAnalysed) {
   ASSERT_EQ(dialogs.records().size(), 1);
   EXPECT_EQ(dialogs.last().message.text, TMainConsole::MsgFinished);
   EXPECT_EQ(c.numMeas2, 1);
+  EXPECT_GE(c.ProgressBar1->value(), 64);  // 32 blocks a measurement, a step a second of the pause
 
   // Two .brt2 and one .brt3 in Results/, read back sample by sample.
   const QStringList singles = Files("*.brt2");
@@ -624,7 +625,7 @@ TEST_F(ConsoleTest, SeriesIsRecordedWrittenAndAnalysed) {
     }
     // The row of the series table.
     const MeasData::TArtifactCheck check = MeasData::CheckArtifacts(sent, 20);
-    EXPECT_EQ(c.sgSeries->item(n - 1, 0)->text(), QLocale().toString(check.mean, 'f', 2));
+    EXPECT_EQ(c.sgSeries->item(n - 1, 0)->text(), MainRules::NumberLocale().toString(check.mean, 'f', 2));
     EXPECT_EQ(c.sgSeries->item(n - 1, 1)->text(), QString::number(VeltaNormalize(sent[65535])));
   }
   // The diagnostics: 65536 samples, block 0 listed, the last measurement drawn.
