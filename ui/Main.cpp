@@ -421,8 +421,8 @@ void TfMain::CreatePages() {
     f.setBold(true);
     v->setFont(f);
     v->verticalHeader()->setDefaultSectionSize(22);
-    v->horizontalHeader()->setStretchLastSection(true);
   }
+  gMatrix->horizontalHeader()->setStretchLastSection(true);
   connect(gMatrix, &QTableView::doubleClicked, this,
           [this](const QModelIndex &index) { OrganMatrixDoubleClicked(index.row()); });
   matrix->addWidget(gMatrix, 4);
@@ -826,13 +826,23 @@ void TfMain::Display(TSarvoCore &core, TViews &v) {
   mMatrix->SetGrid(std::move(v.matrix));
   mPsych->SetGrid(std::move(v.psych));
   mSignal->SetGrid(std::move(v.signal));
+  // The name columns as wide as the longer of them, the grade columns alike, the titles spanned.
   gMatrix->resizeColumnToContents(0);
-  gPsych->setColumnWidth(0, std::max(gMatrix->columnWidth(0), 300));
-  gMatrix->setColumnWidth(0, gPsych->columnWidth(0));
+  gPsych->resizeColumnToContents(0);
+  const int nameWidth = std::max(gMatrix->columnWidth(0), gPsych->columnWidth(0));
+  gMatrix->setColumnWidth(0, nameWidth);
+  gPsych->setColumnWidth(0, nameWidth);
   for (int c = 1; c < MainRules::kOrganMatrixColumns - 1; ++c) {
     gMatrix->setColumnWidth(c, kMatrixColumnWidth);
     if (c < MainRules::kPsychMatrixColumns) gPsych->setColumnWidth(c, kMatrixColumnWidth);
   }
+  gMatrix->clearSpans();
+  gPsych->clearSpans();
+  if (mMatrix->rowCount() > 0) {
+    gMatrix->setSpan(0, 1, 1, 3);
+    gMatrix->setSpan(0, 4, 1, 3);
+  }
+  if (mPsych->rowCount() > 0) gPsych->setSpan(0, 1, 1, 3);
   if (mResults->columnCount() > 0)
     gResults->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 

@@ -82,6 +82,9 @@ TCellLook MatrixCell(const TGridView &grid, int row, int col, bool psych, int Re
   if (row < 2) {
     look.header = true;
     if (psych && row == 0 && col == 0) look.text = kPsychMatrixTitle;
+    // A title written in two cells is drawn once, across the columns it heads.
+    if (row == 0 && (col == 1 || col == 4) && !grid.Cell(0, col + 1).empty())
+      look.text = QString::fromStdString(grid.Cell(0, col) + " " + grid.Cell(0, col + 1));
     return look;
   }
   if (text.isEmpty()) return look;

@@ -45,7 +45,9 @@ struct TCellLook {
 };
 
 // Rows 0 and 1 of a matrix are its headers; the psycho-emotional matrix shows columns 0 .. 3 and
-// "Психоэмоциональные характеристики" in cell (0, 0). The first "@" of a cell is not drawn; an empty
+// "Психоэмоциональные характеристики" in cell (0, 0). The titles of row 0 written in two cells (columns
+// 1 and 2, 4 and 5) are drawn whole in the first of them (the window spans it over the columns they
+// head). The first "@" of a cell is not drawn; an empty
 // cell is not coloured.
 //   column 0  the name; grey for a top-level name
 //   column 1  the coefficient c: state grade of c, drawn "<state code>(c)"
