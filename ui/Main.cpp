@@ -4,6 +4,7 @@
 #include "common/DialogService.h"
 #include "common/DisplayFormats.h"
 #include "common/SxSettings.h"
+#include "device/IdentifiedDevice.h"
 #include "device/MiPribor.h"
 #include "engine/EngineErrors.h"
 #include "engine/MeasText.h"
@@ -921,25 +922,6 @@ void TfMain::OrganMatrixDoubleClicked(int row) {
 
 // ---------------------------------------------------------------------------------------------
 // Entry point of the users window
-
-namespace {
-
-// The program's device as this window's analysis sees it: there only when it has identified itself. A
-// port left open by a search that found no device would otherwise make every display wait the device
-// function's 5 seconds for an answer that cannot come.
-class TIdentifiedDevice : public IDeviceFunction {
-public:
-  explicit TIdentifiedDevice(TPribor &pribor) : FPribor(pribor) {}
-  bool DeviceFuncion(const std::vector<uint8_t> &data, uint8_t &res1, uint8_t &res2) override {
-    return FPribor.DeviceFuncion(data, res1, res2);
-  }
-  bool Connected() const override { return FPribor.Connected() && FPribor.SN() != 0; }
-
-private:
-  TPribor &FPribor;
-};
-
-}  // namespace
 
 void ShowEngineeringWindow(QWidget *parent) {
   try {

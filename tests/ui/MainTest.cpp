@@ -7,6 +7,7 @@
 #include "common/SxSettings.h"
 #include "device/ConsoleLink.h"
 #include "device/ConsoleSeries.h"
+#include "device/IdentifiedDevice.h"
 #include "device/MeasData.h"
 #include "device/MiPribor.h"
 #include "engine/DeviceFunction.h"
@@ -16,6 +17,7 @@
 #include "engine/sarvo_core.h"
 #include "store/DBMain.h"
 #include "store/StoredMeasurings.h"
+#include "tests/device/FakePriborPort.h"
 #include "tests/support/EmulatorProcess.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
@@ -212,6 +214,32 @@ TEST_F(MainTest, Brt2NameFieldsSetThePersonBeforeTheAnalysis) {
   EXPECT_EQ(w.cbSex->currentIndex(), 1);
   EXPECT_EQ(w.eAge->value(), 41);
   EXPECT_EQ(dialogs.records().size(), 2);
+}
+
+// A search that found no device may leave a port open: the window does not ask the device function there
+// (it would wait 5 seconds for each display).
+TEST_F(MainTest, PortWithoutADeviceIsNotAskedAndTheMessageComesOnce) {
+  TFakePriborPort *port = nullptr;
+  TPribor pribor(
+      [&port] {
+        auto p = std::make_unique<TFakePriborPort>();
+        port = p.get();
+        return p;
+      },
+      [] { return QStringList(); });
+  pribor.Init(QStringLiteral("COM3"));
+  ASSERT_TRUE(pribor.Connected());
+  TIdentifiedDevice device(pribor);
+  TfMain &w = Window(&device);
+  for (int display = 1; display <= 2; ++display) {
+    dialogs.answer(mrOk);
+    w.LoadFile(Write(QStringLiteral("Петров_01.02.2024_10.11.12_М_35.brt3"), 4));
+    ASSERT_EQ(dialogs.records().size(), display);
+    EXPECT_EQ(dialogs.last().message.text, TfMain::MsgNoDevice);
+  }
+  for (const QByteArray &frame : port->written) EXPECT_NE(uint8_t(frame.at(5)), 19);
+  EXPECT_EQ(w.eResOrgan->text(), QStringLiteral("0"));
+  EXPECT_EQ(w.eResNos->text(), QStringLiteral("0"));
 }
 
 TEST_F(MainTest, OtherExtensionsAreIgnoredWithoutAMessage) {
