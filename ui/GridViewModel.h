@@ -25,12 +25,12 @@ class TGridViewModel : public QAbstractTableModel {
 public:
   using TLook = std::function<TGridCellLook(const TGridView &grid, int row, int col)>;
 
-  // Rows below firstRow are the horizontal header's labels (row 0 of a spectrum grid) rather than rows;
-  // columns may be limited to the first `columns` (0: all of the grid).
   explicit TGridViewModel(QObject *parent = nullptr);
 
   void SetLook(TLook look) { FLook = std::move(look); }
+  // Row 0 of the grid gives the horizontal header's labels (a spectrum grid's frequencies) instead of a row.
   void SetHeaderRow(bool rowZeroIsHeader) { FHeaderRow = rowZeroIsHeader; }
+  // Only the first `columns` columns are shown (0: all of the grid).
   void SetColumnLimit(int columns) { FColumnLimit = columns; }
   // Replaces the table (the model is reset).
   void SetGrid(TGridView grid);

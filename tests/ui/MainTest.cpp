@@ -23,6 +23,7 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/ui/ModalHelper.h"
 #include "tools/sample-series/SampleSignal.h"
+#include "ui/EntryPoints.h"
 #include "ui/GridViewModel.h"
 #include "ui/MainConsole.h"
 #include "ui/MainRules.h"
@@ -467,6 +468,18 @@ TEST_F(MainTest, DoubleClickShowsTheOrganStateWindow) {
                          m.reject();
                        });
   EXPECT_TRUE(dialogs.records().isEmpty());
+}
+
+TEST_F(MainTest, EntryPointShowsTheWindowModally) {
+  bool shown = false;
+  OnModal([&shown](QDialog *d) {
+    shown = qobject_cast<TfMain *>(d) != nullptr && d->windowTitle() == QStringLiteral("Мирел");
+    d->reject();
+  });
+  ShowEngineeringWindow(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(dialogs.records().isEmpty());
+  EXPECT_TRUE(QFile::exists(SxSettingsPath()));  // written when it closed
 }
 
 TEST_F(MainTest, SettingsAreReadAtOpeningAndWrittenAtClosing) {
