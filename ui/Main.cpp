@@ -610,7 +610,7 @@ void TfMain::Finish() {
   if (FOpened) SaveSettings();
 }
 
-void TfMain::LoadSettings() {
+TSxSettings TfMain::ControlSettings() const {
   TSxSettings s;
   s.coridorNorm = eCoridor->text();
   s.freqDelt = eTreshold->text();
@@ -623,6 +623,12 @@ void TfMain::LoadSettings() {
   s.semaphoreDelts = cbRelative->isChecked();
   s.age = cbAge->isChecked();
   s.allowMeas = cbAllowMeas->isChecked();
+  return s;
+}
+
+void TfMain::LoadSettings() {
+  // Elements missing from the file leave their controls as they are.
+  TSxSettings s = ControlSettings();
   QString error;
   FSettingsReadable = s.Load(SxSettingsPath(), &error);
   if (!FSettingsReadable) AddToLog(error, rtError);
@@ -646,20 +652,8 @@ void TfMain::SaveSettings() {
              rtError);
     return;
   }
-  TSxSettings s;
-  s.coridorNorm = eCoridor->text();
-  s.freqDelt = eTreshold->text();
-  s.freqDeltRange = eFreqDelt->text();
-  s.fluctuation = FConsole->Edit12->text();
-  s.numMeas = FConsole->Edit13->text();
-  s.port = FConsole->PortName();
-  s.version = cbVersion->isChecked();
-  s.server = cbServer->isChecked();
-  s.semaphoreDelts = cbRelative->isChecked();
-  s.age = cbAge->isChecked();
-  s.allowMeas = cbAllowMeas->isChecked();
   QString error;
-  if (!s.Save(SxSettingsPath(), &error)) AddToLog(error, rtError);
+  if (!ControlSettings().Save(SxSettingsPath(), &error)) AddToLog(error, rtError);
 }
 
 void TfMain::FillMeasurings() {

@@ -60,6 +60,7 @@ class TGridViewModel;
 class TMainConsole;
 class TNoslFreqModel;
 class TSarvoCore;
+class TSxSettings;
 class TShape;
 class TSignalModel;
 
@@ -184,6 +185,8 @@ private:
   QWidget *CreateResultsPage();
   QWidget *CreateDebugPage();
   void CreateModels();
+  // The settings as the controls hold them.
+  TSxSettings ControlSettings() const;
   void LoadSettings();
   void SaveSettings();
   void FillMeasurings();
