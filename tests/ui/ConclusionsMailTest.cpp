@@ -416,12 +416,14 @@ TEST_F(ConclusionsMailTest, TheLabelShowsWhileASilentRelayKeepsTheMailAndTheWind
   TfConclusions &w = Open();
   EXPECT_FALSE(w.lMailSending->isVisible());
   EXPECT_EQ(w.lMailSending->text(), "Отправка писем...");
+  const QRect header = w.lPatientInfo->geometry();
   QSignalSpy finished(&FMailer, &TResultsMailer::Finished);
   FDialogs.answer(mrOk);
   MailTo(QStringLiteral("ivan@example.test"));
   QTest::qWait(300);
   EXPECT_TRUE(FMailer.Sending());
   EXPECT_TRUE(w.lMailSending->isVisible());
+  EXPECT_EQ(w.lPatientInfo->geometry(), header);  // the header stays where it was
   // Meanwhile the window works: a second check mark gives the multi view.
   ClickCheck(1);
   EXPECT_EQ(w.View().Kind(), TViewKind::Multi);
