@@ -20,6 +20,6 @@ TTestResult AnalyseTest(TSarvoCore &core, TMeasExpArray meases, int age) {
   return r;
 }
 
-TTestResult AnalyseTest(TSarvoCore &core, const TSignalArrays &signals, int age) {
-  return AnalyseTest(core, GetSignalResult(signals), age);
+TTestResult AnalyseTest(TSarvoCore &core, const TSignalArrays &series, int age) {
+  return AnalyseTest(core, GetSignalResult(series), age);
 }

@@ -43,4 +43,4 @@ struct TTestResult {
 // may read further views of it afterwards. Engine errors pass through (nothing is returned then).
 TTestResult AnalyseTest(TSarvoCore &core, TMeasExpArray meases, int age);
 // The same for recorded signals (the measuring session's four measurements).
-TTestResult AnalyseTest(TSarvoCore &core, const TSignalArrays &signals, int age);
+TTestResult AnalyseTest(TSarvoCore &core, const TSignalArrays &series, int age);

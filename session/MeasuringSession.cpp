@@ -42,6 +42,12 @@ TMeasStatus TMeasuringSession::AddMeasurement(int measNum, const std::vector<uin
 }
 
 TTestOutcome TMeasuringSession::CompleteTest(const QDateTime &now) {
+  TTestOutcome out = AnalyseCurrentTest();
+  StoreCurrentTest(out, now);
+  return out;
+}
+
+TTestOutcome TMeasuringSession::AnalyseCurrentTest() {
   TTestOutcome out;
   try {
     TSarvoCore core(GetSessionMode(), FEngineSex, FAge, FDevice);
@@ -52,6 +58,10 @@ TTestOutcome TMeasuringSession::CompleteTest(const QDateTime &now) {
     AddToLog(QStringLiteral("Тест пользователя %1 не проанализирован: %2").arg(FPatId).arg(out.analysisError),
              rtError);
   }
+  return out;
+}
+
+void TMeasuringSession::StoreCurrentTest(TTestOutcome &out, const QDateTime &now) {
   TMeasuringData &whole = FMeasurs[0];
   whole.Dt = now;
   whole.Step = 0;
@@ -65,7 +75,6 @@ TTestOutcome TMeasuringSession::CompleteTest(const QDateTime &now) {
     FVectors.push_back(FLastAnalysis.vectors);
     if (FCount == 3) FColumns.push_back(FLastAnalysis.columns);
   }
-  return out;
 }
 
 bool TMeasuringSession::StoreResult(const QDateTime &now) {

@@ -72,6 +72,11 @@ public:
   // The artifact check of the last measurement added.
   const MeasData::TArtifactCheck &LastCheck() const { return FLastCheck; }
   TTestOutcome CompleteTest(const QDateTime &now);
+  // CompleteTest in its two halves: the analysis (which asks the device, so it runs where the device
+  // link lives), then the whole-test text, the raw rows and the kept vectors (database work only:
+  // the window runs it off its thread).
+  TTestOutcome AnalyseCurrentTest();
+  void StoreCurrentTest(TTestOutcome &outcome, const QDateTime &now);
   // False, with nothing stored, when a test is missing or the row could not be stored.
   bool StoreResult(const QDateTime &now);
 

@@ -3,6 +3,7 @@
 #include "common/Delay.h"
 #include "common/DialogService.h"
 #include "common/MidasRegistration.h"
+#include "common/OffThread.h"
 #include "device/MeasData.h"
 #include "device/MiPribor.h"
 #include "session/MeasuringSession.h"
@@ -116,8 +117,6 @@ void TfMeasuring::ResetTimings() { CurrentTimings() = TMeasuringTimings(); }
 TfMeasuring::TfMeasuring(TPribor &device, TTavDataBase &db, int patientId, int tests, QWidget *parent)
     : QDialog(parent), FDevice(device), FPatId(patientId), FCount(tests), FResidue(tests) {
   FStore = std::make_unique<TSessionStore>(db);
-  // Storing a test's raw rows lets the event loop turn between the statements.
-  FStore->BetweenStatements = [] { Delay(0); };
   FSession = std::make_unique<TMeasuringSession>(*FStore, &FDevice, patientId, tests);
   if (!FSession->LoadPatient(QDate::currentDate()))
     throw std::runtime_error(kMsgNoPatient.arg(patientId).toStdString());
@@ -318,7 +317,10 @@ void TfMeasuring::ProcessMeasurement(std::vector<uint8_t> bytes) {
 
 void TfMeasuring::CompleteTest() {
   FProcessing = true;
-  const TTestOutcome outcome = FSession->CompleteTest(QDateTime::currentDateTime());
+  // The analysis here (its device exchange waits in the event loop); the database work off this
+  // thread: a statement that waits for the disk never stops the window.
+  TTestOutcome outcome = FSession->AnalyseCurrentTest();
+  RunOffThread([&] { FSession->StoreCurrentTest(outcome, QDateTime::currentDateTime()); });
   if (!outcome.analysed) {
     FProcessing = false;
     FErrorDuringMeas = true;
@@ -326,7 +328,10 @@ void TfMeasuring::CompleteTest() {
     ShowErrorMsg(kMsgAnalysisFailed + outcome.analysisError, this);
     return;
   }
-  if (FSession->Residue() == 0 && !FSession->StoreResult(QDateTime::currentDateTime())) {
+  bool stored = true;
+  if (FSession->Residue() == 0)
+    RunOffThread([&] { stored = FSession->StoreResult(QDateTime::currentDateTime()); });
+  if (!stored) {
     FResultSaved = false;
     AddToLog(QStringLiteral("Результат тестирования пользователя %1 не сохранён").arg(FPatId), rtError);
     ShowErrorMsg(FSession->FailedRawRows() == 0 ? kMsgResultNotSaved : kMsgResultAndRowsNotSaved, this);
@@ -416,7 +421,16 @@ uint8_t ShowMeasuring(int patientId, int tests, TPribor *device, TTavDataBase *d
     if (!device) throw std::runtime_error("нет прибора");
     if (!db) throw std::runtime_error("база данных не подключена");
     TfMeasuring dialog(*device, *db, patientId, tests, parent);
-    return uint8_t(dialog.exec());
+    AddToLog(QStringLiteral("Тестирование пользователя %1 начато").arg(patientId), rtTest);
+    QElapsedTimer wall;
+    wall.start();
+    const int result = dialog.exec();
+    AddToLog(QStringLiteral("Тестирование пользователя %1 закончено с результатом %2 за %3 с")
+                 .arg(patientId)
+                 .arg(result)
+                 .arg(double(wall.elapsed()) / 1000.0, 0, 'f', 1),
+             rtTest);
+    return uint8_t(result);
   } catch (const std::exception &e) {
     const QString reason = QString::fromUtf8(e.what());
     AddToLog(TfMeasuring::kMsgShowFailed + reason, rtError);

@@ -17,7 +17,8 @@
 // a confirmed abort ends it with 2 without processing what came; the measurement is processed
 // (decoding, text, artifacts: the message "Тестирование проведено некорректно, имеются артефакты."
 // and 2); after measurements 1 ... 3 a pause of 3000 ms. The fourth completes the test (analysis,
-// whole-test text, raw rows) and, after the last test, the result row. Between tests a pause of
+// whole-test text, raw rows; the database statements run off the window's thread while its event
+// loop turns) and, after the last test, the result row. Between tests a pause of
 // 10000 ms, then tStart again; after the last test the window closes with 1.
 //
 // The watchdog: every 1000 ms it takes the bar's whole percent; when it has not changed for five
@@ -162,5 +163,5 @@ private:
 // The measuring session for a user and a number of tests (the users window passes 3) with the
 // program's device and database: 1 all tests done and stored; 2 cancelled or failed; 3 the device
 // was lost; 0 when the window could not be shown ("Не удалось показать окно тестирования: " and
-// the reason).
+// the reason). The start and the end of a session (its result and wall time) are logged.
 uint8_t ShowMeasuring(int patientId, int tests, TPribor *device, TTavDataBase *db, QWidget *parent = nullptr);

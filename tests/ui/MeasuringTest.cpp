@@ -268,7 +268,9 @@ TEST_P(MeasuringFaultTest, EndsWithItsMessageResultAndRows) {
   ExpectMessages(messages);
   EXPECT_EQ(RawRows(), c.rawRows);
   EXPECT_EQ(Results(), c.result == 1 ? 1 : 0);
-  if (c.rawRows == 0) EXPECT_EQ(LastMeas(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  if (c.rawRows == 0) {
+    EXPECT_EQ(LastMeas(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
