@@ -57,8 +57,8 @@ qint64 SteadyMs() {
   return clock.elapsed();
 }
 
-// The device on the wrist: a forearm across the picture, the strap around it, the device's body
-// with its display and start button on top.
+// The device on the wrist: a forearm across the picture, the strap around the wrist, the device's
+// body on it with its display and start button.
 QPixmap DeviceOnWristPicture(const QSize &size) {
   QPixmap pixmap(size);
   pixmap.fill(Qt::transparent);
@@ -77,18 +77,18 @@ QPixmap DeviceOnWristPicture(const QSize &size) {
   p.setPen(QPen(QColor(176, 120, 88), 2));
   p.setBrush(QColor(241, 194, 160));
   p.drawPath(arm);
-  // the strap around the wrist
-  const QRectF strap(w * 0.50, h * 0.30, w * 0.13, h * 0.40);
+  // the strap around the wrist, a little wider than the arm
+  const QRectF strap(w * 0.50, h * 0.27, w * 0.14, h * 0.46);
   p.setPen(QPen(QColor(30, 30, 30), 1.5));
   p.setBrush(QColor(55, 60, 70));
-  p.drawRoundedRect(strap, 6, 6);
-  // the device's body with its display and start button
-  const QRectF body(w * 0.40, h * 0.18, w * 0.33, h * 0.32);
+  p.drawRoundedRect(strap, 5, 5);
+  // the device's body on the strap, with its display and start button
+  const QRectF body(w * 0.39, h * 0.14, w * 0.36, h * 0.33);
   p.setPen(QPen(QColor(40, 40, 40), 2));
   p.setBrush(QColor(210, 214, 220));
   p.drawRoundedRect(body, 10, 10);
-  const QRectF display(body.left() + body.width() * 0.14, body.top() + body.height() * 0.18,
-                       body.width() * 0.5, body.height() * 0.42);
+  const QRectF display(body.left() + body.width() * 0.12, body.top() + body.height() * 0.2,
+                       body.width() * 0.5, body.height() * 0.45);
   p.setPen(QPen(QColor(20, 60, 30), 1.5));
   p.setBrush(QColor(120, 200, 140));
   p.drawRoundedRect(display, 3, 3);
@@ -97,12 +97,6 @@ QPixmap DeviceOnWristPicture(const QSize &size) {
   p.setPen(QPen(QColor(40, 40, 40), 1.5));
   p.setBrush(QColor(46, 139, 87));
   p.drawEllipse(button, r, r);
-  // the contact lines under the device
-  p.setPen(QPen(QColor(200, 60, 60), 2, Qt::DashLine));
-  p.drawLine(QPointF(body.left() + body.width() * 0.2, body.bottom() + 4),
-             QPointF(body.left() + body.width() * 0.2, h * 0.60));
-  p.drawLine(QPointF(body.right() - body.width() * 0.2, body.bottom() + 4),
-             QPointF(body.right() - body.width() * 0.2, h * 0.60));
   return pixmap;
 }
 
