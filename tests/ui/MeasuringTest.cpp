@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -254,6 +255,8 @@ struct TFaultCase {
   TFaultMessage message;
   int rawRows;
 };
+
+void PrintTo(const TFaultCase &c, std::ostream *os) { *os << c.name; }
 
 class MeasuringFaultTest : public MeasuringTest, public ::testing::WithParamInterface<TFaultCase> {};
 
