@@ -48,6 +48,15 @@ struct TUser {
   QString email{};
 };
 
+// The session's pauses shortened to tens of milliseconds; its clock, bar and watchdog keep their pace.
+TMeasuringTimings FastTimings() {
+  TMeasuringTimings t;
+  t.startMs = 10;
+  t.measPauseMs = 30;
+  t.testPauseMs = 60;
+  return t;
+}
+
 // Counts the session windows shown.
 class TSessionWatch : public QObject {
 public:
@@ -69,11 +78,7 @@ protected:
     settings.Password.clear();
     ASSERT_TRUE(FDm.Start(settings));
     // real sessions with pauses of tens of milliseconds
-    TMeasuringTimings timings;
-    timings.startMs = 10;
-    timings.measPauseMs = 30;
-    timings.testPauseMs = 60;
-    TfMeasuring::SetTimingsForTesting(timings);
+    TfMeasuring::SetTimingsForTesting(FastTimings());
     // every session window shown
     qApp->installEventFilter(&FSessionWatch);
   }
@@ -678,12 +683,7 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
     };
     w.actEdit->trigger();
     EXPECT_EQ(LastMeas(id), stamp);
-    TfMeasuring::SetTimingsForTesting(TMeasuringTimings{});
-    TMeasuringTimings fast = TfMeasuring::Timings();
-    fast.startMs = 10;
-    fast.measPauseMs = 30;
-    fast.testPauseMs = 60;
-    TfMeasuring::SetTimingsForTesting(fast);
+    TfMeasuring::SetTimingsForTesting(FastTimings());  // its clock goes with this iteration
   }
 }
 
