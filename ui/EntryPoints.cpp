@@ -3,8 +3,6 @@
 // The windows behind these entry points are not part of the program yet: each call does nothing.
 // (ShowAboutWindow lives with its window in About.cpp, ShowConclusions in Conclusions.cpp.)
 
-int ExecuteMeasuring(int, int, QWidget *) { return 2; }
-
 void ShowComment(TMeasuresModel &, int, QWidget *) {}
 
 void ShowExchangeExport(const TPatientData &, QWidget *) {}
