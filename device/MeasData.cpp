@@ -30,6 +30,23 @@ bool DecodeMeasData(const std::vector<uint8_t> &data, TSignalArray &samples) {
   return DecodeBlocks(data, PriborProtocol::BlockSize, PriborProtocol::BlockHead, samples);
 }
 
+std::vector<uint8_t> EncodeMeasData(const TSignalArray &samples, uint32_t address) {
+  using namespace PriborProtocol;
+  constexpr uint8_t kDataBlock = 0x12;
+  std::vector<uint8_t> data;
+  data.reserve(MeasDataBytes);
+  for (size_t k = 0; k < BlockCount; ++k) {
+    const size_t start = data.size();
+    data.push_back(FrameStart);
+    ByteUtils::PutU32BE(data, address);
+    data.push_back(kDataBlock);
+    ByteUtils::PutU32LE(data, uint32_t(k * SamplesPerBlock));
+    for (size_t i = 0; i < SamplesPerBlock; ++i) ByteUtils::PutU16LE(data, samples[k * SamplesPerBlock + i]);
+    data.push_back(ByteUtils::Checksum(data.data() + start, data.size() - start));
+  }
+  return data;
+}
+
 std::string MeasurementText(const TSignalArray &samples) { return MakeStoredText(TSignalArrays{samples}); }
 
 TArtifactCheck CheckArtifacts(const TSignalArray &samples, int minRange) {

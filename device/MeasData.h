@@ -26,6 +26,10 @@ bool DecodeMeasData(const std::vector<uint8_t> &data, TSignalArray &samples);
 // (16 bits, low byte first) after a head of headSize bytes. False (samples untouched) when data does
 // not hold exactly 32 blocks.
 bool DecodeBlocks(const std::vector<uint8_t> &data, size_t blockSize, size_t headSize, TSignalArray &samples);
+// The stream as the device sends it (test and benchmark input): each block's head is 5A, the
+// address (big-endian), 12 and the block's first sample index (32-bit little-endian); its tail the
+// checksum of the block.
+std::vector<uint8_t> EncodeMeasData(const TSignalArray &samples, uint32_t address);
 
 // The stored text of one measurement: "h%04X" per sample, CR LF after every 16th.
 std::string MeasurementText(const TSignalArray &samples);

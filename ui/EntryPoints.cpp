@@ -4,8 +4,6 @@
 // (ShowAboutWindow lives with its window in About.cpp, ShowConclusions in Conclusions.cpp,
 // ShowEngineeringWindow in Main.cpp.)
 
-int ExecuteMeasuring(int, int, QWidget *) { return 2; }
-
 void ShowComment(TMeasuresModel &, int, QWidget *) {}
 
 void ShowExchangeExport(const TPatientData &, QWidget *) {}
