@@ -33,7 +33,7 @@
 #endif
 
 namespace {
-const QString kInstanceName = QStringLiteral("Mirel_Program");
+const QString kInstanceName = QString::fromLatin1(kProgramInstanceName);
 const QString kAlreadyRunning = QStringLiteral("Данная программа уже запущена на вашем компьютере.");
 constexpr int kLogQueueWaitMs = 10000;
 
