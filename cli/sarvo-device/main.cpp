@@ -6,8 +6,8 @@
 #include "cli/sarvo-device/DoctorReport.h"
 #include "common/AppPaths.h"
 #include "common/ConsoleDialogService.h"
-#include "common/QtTranslations.h"
 #include "common/Delay.h"
+#include "common/QtTranslations.h"
 #include "common/SxSettings.h"
 #include "device/ByteUtils.h"
 #include "device/LinkDoctor.h"
@@ -87,7 +87,8 @@ int Identify(TToolContext &context) {
   if (!pribor) return ExitUsage;
   if (!OpenAndIdentify(*pribor, context.Port()) || pribor->SN() == 0) {
     if (pribor->Connected())
-      Message(QStringLiteral("прибор не ответил на запрос идентификации за %1 мс").arg(TPribor::ProbeDelayMs));
+      Message(
+          QStringLiteral("прибор не ответил на запрос идентификации за %1 мс").arg(TPribor::ProbeDelayMs));
     PrintJson({{"ok", false}});
     return 1;
   }
@@ -114,7 +115,8 @@ int Measure(TToolContext &context) {
   TPribor *pribor = context.Device();
   if (!pribor) return ExitUsage;
   if (!OpenAndIdentify(*pribor, context.Port())) return 2;
-  if (pribor->SN() == 0) Message(QStringLiteral("прибор не ответил на запрос идентификации; измерение всё равно начато"));
+  if (pribor->SN() == 0)
+    Message(QStringLiteral("прибор не ответил на запрос идентификации; измерение всё равно начато"));
   const std::vector<uint8_t> data = pribor->Meas(points, period);
   if (!pribor->MeasResult()) return 2;  // the message went to stderr through the dialog service
   auto samples = std::make_unique<TSignalArray>();
@@ -180,7 +182,8 @@ int Func(TToolContext &context) {
   uint8_t res1 = 0;
   uint8_t res2 = 0;
   if (!pribor->DeviceFuncion(payload, res1, res2)) {
-    Message(QStringLiteral("прибор не ответил на функцию прибора за %1 мс").arg(TPribor::DeviceFunctionTimeoutMs));
+    Message(QStringLiteral("прибор не ответил на функцию прибора за %1 мс")
+                .arg(TPribor::DeviceFunctionTimeoutMs));
     PrintJson({{"ok", false}});
     return 1;
   }
@@ -231,7 +234,8 @@ int Doctor(TToolContext &context) {
                                  DoctorReport::LinkLogRecords(logs), QStringLiteral(SARVO_VERSION));
     QString error;
     if (!DoctorReport::WriteBundle(context.Value("bundle"), bundle, error)) {
-      Message(QStringLiteral("не удалось записать диагностический пакет %1: %2").arg(context.Value("bundle"), error));
+      Message(QStringLiteral("не удалось записать диагностический пакет %1: %2")
+                  .arg(context.Value("bundle"), error));
       return 2;
     }
   }
@@ -262,7 +266,8 @@ const TCommand kCommands[] = {
     {"identify", "identify", "ответ идентификации прибора (JSON)", true, &Identify},
     {"measure", "measure --out ФАЙЛ.brt2", "одно измерение, записанное в файл .brt2", true, &Measure},
     {"func", "func (--data-hex HEX | --data-file ФАЙЛ)", "два байта ответа функции прибора", true, &Func},
-    {"find", "find [--remembered ПОРТ] [--candidates П1,П2]", "порт, на котором отвечает прибор", false, &Find},
+    {"find", "find [--remembered ПОРТ] [--candidates П1,П2]", "порт, на котором отвечает прибор", false,
+     &Find},
     {"remember-port", "remember-port [--settings ФАЙЛ]", "--port становится запомненным портом Data/sx.dat",
      true, &RememberPort},
     {"doctor", "doctor [--json] [--bundle ФАЙЛ] [--logs ПАПКА]",
@@ -299,23 +304,27 @@ int main(int argc, char *argv[]) {
       {"port", QStringLiteral("Порт прибора (имя или полный путь к устройству)."), QStringLiteral("ПОРТ")},
       {"points", QStringLiteral("Отсчётов в измерении (по умолчанию 65536)."), QStringLiteral("N"),
        QStringLiteral("65536")},
-      {"period", QStringLiteral("Период отсчётов в единицах 0,1 мкс (по умолчанию 1526)."), QStringLiteral("N"),
-       QStringLiteral("1526")},
+      {"period", QStringLiteral("Период отсчётов в единицах 0,1 мкс (по умолчанию 1526)."),
+       QStringLiteral("N"), QStringLiteral("1526")},
       {"out", QStringLiteral("Файл .brt2, в который записывается измерение."), QStringLiteral("ФАЙЛ")},
-      {"data-hex", QStringLiteral("Данные функции прибора шестнадцатеричными цифрами."), QStringLiteral("HEX")},
+      {"data-hex", QStringLiteral("Данные функции прибора шестнадцатеричными цифрами."),
+       QStringLiteral("HEX")},
       {"data-file", QStringLiteral("Данные функции прибора: байты файла."), QStringLiteral("ФАЙЛ")},
-      {"remembered", QStringLiteral("Запомненный порт, который find пробует первым."), QStringLiteral("ПОРТ")},
+      {"remembered", QStringLiteral("Запомненный порт, который find пробует первым."),
+       QStringLiteral("ПОРТ")},
       {"candidates", QStringLiteral("Порты, которые find и doctor пробуют вместо списка системы."),
        QStringLiteral("П1,П2,...")},
       {"trace", QStringLiteral("Записывать в файл каждый кадр и каждую порцию (hex, со временем)."),
        QStringLiteral("ФАЙЛ")},
       {"settings",
-       QStringLiteral("Файл настроек для remember-port и doctor (по умолчанию Data/sx.dat рядом с программой)."),
+       QStringLiteral(
+           "Файл настроек для remember-port и doctor (по умолчанию Data/sx.dat рядом с программой)."),
        QStringLiteral("ФАЙЛ")},
       {"json", QStringLiteral("doctor: диагноз в виде JSON вместо текста.")},
       {"bundle", QStringLiteral("doctor: записать также диагностический пакет (JSON) в ФАЙЛ."),
        QStringLiteral("ФАЙЛ")},
-      {"logs", QStringLiteral("doctor: папка журналов программы для пакета (по умолчанию Logs/ рядом с программой)."),
+      {"logs",
+       QStringLiteral("doctor: папка журналов программы для пакета (по умолчанию Logs/ рядом с программой)."),
        QStringLiteral("ПАПКА")},
   });
   parser.process(app);

@@ -93,11 +93,13 @@ TEST_F(ExchangeCli, AnExportOfAPeriodWithoutTestsSaysSoAndFails) {
                                  "2020-12-31", "--out", file});
   EXPECT_EQ(r.exitCode, 1);
   const QString format = DateDisplayFormat() + ' ' + LongTimeDisplayFormat();
-  EXPECT_TRUE(r.err.contains(QStringLiteral("За указанный период тесты не обнаружены."))) << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains(QStringLiteral("sarvo-db: у пользователя %1 нет тестирований с %2 по %3; файл не создан")
-                                 .arg(user)
-                                 .arg(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toString(format),
-                                      QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59)).toString(format))))
+  EXPECT_TRUE(r.err.contains(QStringLiteral("За указанный период тесты не обнаружены.")))
+      << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("sarvo-db: у пользователя %1 нет тестирований с %2 по %3; файл не создан")
+                         .arg(user)
+                         .arg(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toString(format),
+                              QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59)).toString(format))))
       << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(file));
 }

@@ -97,7 +97,8 @@ TEST(PatientList, UsersKeepTheOrderOfTheirKeysAfterEditsDeletionsAndARestart) {
     ASSERT_TRUE(module.Start(settings));
     TPatientList list(&module);
     for (int i = 0; i < 6; ++i)
-      keys << list.Insert({0, QStringLiteral("Пользователь %1").arg(i), QDate(1980, 1, 2), false, QString(), QString()});
+      keys << list.Insert(
+          {0, QStringLiteral("Пользователь %1").arg(i), QDate(1980, 1, 2), false, QString(), QString()});
     ASSERT_TRUE(list.Remove(keys[1]));
     keys.removeAt(1);
     ASSERT_TRUE(list.Open());

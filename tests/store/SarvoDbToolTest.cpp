@@ -59,9 +59,10 @@ TEST(SarvoDbToolTest, UsersAreListedWithTheirKeysInTheProgramsOrder) {
     c->Open();
     auto add = [&](const QString &name, const QDate &birth, int sex, const QString &email) {
       return c
-          ->Query(QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, "
-                                 "RECEIVER_EMAIL) values (0, :N, :B, :S, '2000-01-01', :E) returning ID_PATIENT"),
-                  {{"N", name}, {"B", birth}, {"S", sex}, {"E", email}}, TTrKind::Write)
+          ->Query(
+              QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, "
+                             "RECEIVER_EMAIL) values (0, :N, :B, :S, '2000-01-01', :E) returning ID_PATIENT"),
+              {{"N", name}, {"B", birth}, {"S", sex}, {"E", email}}, TTrKind::Write)
           .rows[0][0]
           .toLongLong();
     };
@@ -81,16 +82,20 @@ TEST(SarvoDbToolTest, UsersAreListedWithTheirKeysInTheProgramsOrder) {
   const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
   EXPECT_EQ(lines[0], QStringLiteral("Номер\tИмя\tДата рождения\tПол\tТестирований\tПоследнее тестирование"));
-  EXPECT_EQ(lines[1], QStringLiteral("%1\tАнна\t%2\tЖенщина\t0\t-").arg(keys[0]).arg(QDate(1980, 2, 3).toString(DateDisplayFormat())));
-  EXPECT_EQ(lines[2], QStringLiteral("%1\tБорис Иванов\t%2\tМужчина\t1\t%3")
-                          .arg(keys[1])
-                          .arg(QDate(2001, 12, 31).toString(DateDisplayFormat()))
-                          .arg(QDateTime(QDate(2024, 5, 6), QTime(7, 20))
-                                   .toString(DateDisplayFormat() + QLatin1Char(' ') + ShortTimeDisplayFormat())));
+  EXPECT_EQ(lines[1], QStringLiteral("%1\tАнна\t%2\tЖенщина\t0\t-")
+                          .arg(keys[0])
+                          .arg(QDate(1980, 2, 3).toString(DateDisplayFormat())));
+  EXPECT_EQ(lines[2],
+            QStringLiteral("%1\tБорис Иванов\t%2\tМужчина\t1\t%3")
+                .arg(keys[1])
+                .arg(QDate(2001, 12, 31).toString(DateDisplayFormat()))
+                .arg(QDateTime(QDate(2024, 5, 6), QTime(7, 20))
+                         .toString(DateDisplayFormat() + QLatin1Char(' ') + ShortTimeDisplayFormat())));
 
   run = RunSarvoDb({QStringLiteral("users"), db.Path(), QStringLiteral("--json")});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  const QJsonArray users = QJsonDocument::fromJson(run.out.toUtf8()).object()[QStringLiteral("users")].toArray();
+  const QJsonArray users =
+      QJsonDocument::fromJson(run.out.toUtf8()).object()[QStringLiteral("users")].toArray();
   ASSERT_EQ(users.size(), 2);
   EXPECT_EQ(users[0].toObject()[QStringLiteral("id")].toInteger(), keys[0]);
   EXPECT_EQ(users[0].toObject()[QStringLiteral("birth_day")].toString(), QStringLiteral("1980-02-03"));
@@ -133,11 +138,13 @@ TEST(SarvoDbToolTest, ADatabaseTheRunningProgramHoldsIsReportedAsSuch) {
       {false, {QStringLiteral("users"), db.Path()}, "открыта другим процессом"},
       {true, {QStringLiteral("users"), db.Path()}, "открыта работающей программой SARVO: закройте программу"},
       {true,
-       {QStringLiteral("export"), db.Path(), QStringLiteral("--user"), QStringLiteral("1"), QStringLiteral("--from"),
-        QStringLiteral("2020-01-01"), QStringLiteral("--to"), QStringLiteral("2020-01-02"), QStringLiteral("--out"),
+       {QStringLiteral("export"), db.Path(), QStringLiteral("--user"), QStringLiteral("1"),
+        QStringLiteral("--from"), QStringLiteral("2020-01-01"), QStringLiteral("--to"),
+        QStringLiteral("2020-01-02"), QStringLiteral("--out"),
         QDir(runtime.path()).filePath(QStringLiteral("o.sxp"))},
        "открыта работающей программой SARVO"},
-      {true, {QStringLiteral("results"), db.Path(), QStringLiteral("--user"), QStringLiteral("1")},
+      {true,
+       {QStringLiteral("results"), db.Path(), QStringLiteral("--user"), QStringLiteral("1")},
        "открыта работающей программой SARVO"},
   };
   for (const auto &c : cases) {

@@ -31,8 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -288,12 +288,13 @@ TEST_F(PatientsTest, ListButtonsSpanTheVisibleWidthWhateverTheNames) {
   } steps[] = {
       {"at start", [] {}, false},
       {"a short name added",
-       [&] { WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); }, typeName(QStringLiteral("Борис"))); },
+       [&] {
+         WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); }, typeName(QStringLiteral("Борис")));
+       },
        false},
       {"a 300-character name added",
        [&] { WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); }, typeName(longName)); }, true},
-      {"a short name edited into a long one, the profile left", [&] { editAndLeave(anna, longName); },
-       true},
+      {"a short name edited into a long one, the profile left", [&] { editAndLeave(anna, longName); }, true},
       {"the long name edited into a short one, the profile left",
        [&] { editAndLeave(anna, QStringLiteral("Анна Петровна")); }, true},
       {"the user with the long name deleted",

@@ -37,8 +37,10 @@ struct TShown {
 
 TShown Expected() {
   const QString locale = qEnvironmentVariable("LC_ALL");
-  if (locale == QLatin1String("C.UTF-8") || locale == QLatin1String("C") || locale == QLatin1String("ru_RU.UTF-8"))
-    return {QStringLiteral("01.01.2000"), QStringLiteral("02.03.2026 09:15"), QStringLiteral("02.03\r\n09:15")};
+  if (locale == QLatin1String("C.UTF-8") || locale == QLatin1String("C") ||
+      locale == QLatin1String("ru_RU.UTF-8"))
+    return {QStringLiteral("01.01.2000"), QStringLiteral("02.03.2026 09:15"),
+            QStringLiteral("02.03\r\n09:15")};
   if (locale == QLatin1String("en_US.UTF-8"))
     return {QStringLiteral("1/1/2000"), QStringLiteral("3/2/2026 9:15 AM"), QStringLiteral("3/2\r\n9:15 AM")};
   return {};
@@ -48,8 +50,8 @@ const QDateTime kCreated(QDate(2026, 3, 2), QTime(9, 15, 7));
 
 // An English month or day name, or a two-digit year of 2026 or 2000 standing alone.
 bool LooksForeign(const QString &text) {
-  static const QRegularExpression names(QStringLiteral(
-      "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Mon|Tue|Wed|Thu|Fri|Sat|Sun"));
+  static const QRegularExpression names(
+      QStringLiteral("Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Mon|Tue|Wed|Thu|Fri|Sat|Sun"));
   return names.match(text).hasMatch();
 }
 

@@ -149,7 +149,8 @@ void TDeviceEmulator::parseFrames(bool idle) {
     const QByteArray frame = FIn.left(total);
     const auto *b = reinterpret_cast<const uint8_t *>(frame.constData());
     if (ByteUtils::Checksum(b, size_t(total - 1)) != b[total - 1]) {
-      log(QStringLiteral("неверная контрольная сумма: %1").arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
+      log(QStringLiteral("неверная контрольная сумма: %1")
+              .arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
       FIn.remove(0, 1);
       continue;
     }
@@ -224,7 +225,8 @@ void TDeviceEmulator::sendMeasurement() {
     try {
       WriteMeasureFile(name.toStdString(), TSignalArrays{samples}, FPeriod);
     } catch (const std::exception &e) {
-      std::fprintf(stderr, "эмулятор: не удалось записать %s: %s\n", name.toLocal8Bit().constData(), e.what());
+      std::fprintf(stderr, "эмулятор: не удалось записать %s: %s\n", name.toLocal8Bit().constData(),
+                   e.what());
     }
   }
   const int blockSize = 1 + (FOpt.console ? 2 : 4) + 1 + 4 + 2 * SamplesPerBlock + 1;

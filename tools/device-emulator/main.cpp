@@ -34,7 +34,8 @@ void OnSignal(int sig) {
 
 // SIGUSR1 presses the start button; SIGINT, SIGTERM and SIGHUP end the emulator cleanly.
 void WatchSignals(QCoreApplication &app, TDeviceEmulator &emulator) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) Fail(QStringLiteral("не удалось создать пару сокетов для сигналов"));
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+    Fail(QStringLiteral("не удалось создать пару сокетов для сигналов"));
   auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &emulator] {
     char c;
@@ -78,7 +79,8 @@ void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulato
       else if (line == "quit")
         app.quit();
       else if (!line.isEmpty())
-        std::fprintf(stderr, "sarvo-device-emulator: неизвестная управляющая строка «%s»\n", line.constData());
+        std::fprintf(stderr, "sarvo-device-emulator: неизвестная управляющая строка «%s»\n",
+                     line.constData());
     }
   });
 }
@@ -94,10 +96,11 @@ int main(int argc, char *argv[]) {
   parser.addOptions({
       {"link", QStringLiteral("Сделать ПУТЬ символической ссылкой на порт."), QStringLiteral("ПУТЬ")},
       {"control", QStringLiteral("Читать управляющие строки (start, quit) из FIFO."), QStringLiteral("FIFO")},
-      {"console", QStringLiteral("Говорить на старом варианте протокола (двухбайтовый адрес, блоки по 4105 байт).")},
+      {"console",
+       QStringLiteral("Говорить на старом варианте протокола (двухбайтовый адрес, блоки по 4105 байт).")},
       {"realtime", QStringLiteral("Передавать со скоростью 115200 бит/с (одно измерение — около 11,4 с).")},
-      {"seed", QStringLiteral("Начальное число синтетических сигналов (по умолчанию 1)."), QStringLiteral("N"),
-       QStringLiteral("1")},
+      {"seed", QStringLiteral("Начальное число синтетических сигналов (по умолчанию 1)."),
+       QStringLiteral("N"), QStringLiteral("1")},
       {"play", QStringLiteral("Воспроизводить измерения файла .brt/.brt2/.brt3 (можно несколько раз)."),
        QStringLiteral("ФАЙЛ")},
       {"func", QStringLiteral("Постоянный ответ функции прибора: ResOrgan (байт 7), ResNos (байт 6)."),
@@ -107,13 +110,16 @@ int main(int argc, char *argv[]) {
            "Неисправность: silent, stall, short-status, silent-func, garbage, foreign, short-identity, flat "
            "или saturated."),
        QStringLiteral("РЕЖИМ")},
-      {"serial", QStringLiteral("Четыре байта серийного номера восемью шестнадцатеричными цифрами (по умолчанию 21003039)."),
+      {"serial",
+       QStringLiteral(
+           "Четыре байта серийного номера восемью шестнадцатеричными цифрами (по умолчанию 21003039)."),
        QStringLiteral("HEX")},
       {"versions", QStringLiteral("Версии IAP, схемы и основной программы (по умолчанию 3,2,7)."),
        QStringLiteral("A,B,C"), QStringLiteral("3,2,7")},
-      {"gap", QStringLiteral("Пауза в мс вокруг мусора и после данных (по умолчанию 100)."), QStringLiteral("МС"),
-       QStringLiteral("100")},
-      {"data-delay", QStringLiteral("Пауза в мс между ответом «данные следуют» и данными (по умолчанию 300)."),
+      {"gap", QStringLiteral("Пауза в мс вокруг мусора и после данных (по умолчанию 100)."),
+       QStringLiteral("МС"), QStringLiteral("100")},
+      {"data-delay",
+       QStringLiteral("Пауза в мс между ответом «данные следуют» и данными (по умолчанию 300)."),
        QStringLiteral("МС"), QStringLiteral("300")},
       {"record", QStringLiteral("Записывать каждое переданное измерение как ПАПКА/meas-NNN.brt2."),
        QStringLiteral("ПАПКА")},
