@@ -76,6 +76,8 @@ public:
 
   TPatientsHooks &Hooks() { return FHooks; }
   TPatientList &Patients() { return FPatients; }
+  // The program's device object (null: no device at all).
+  TPribor *Device() const { return FDevice; }
 
   bool IsUserPage() const;
   bool Ready() const { return FReady; }

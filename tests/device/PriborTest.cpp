@@ -1,6 +1,7 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
 #include "common/Delay.h"
 #include "device/ByteUtils.h"
+#include "device/IdentifiedDevice.h"
 #include "device/MiPribor.h"
 #include "device/PortSettingsEditor.h"
 #include "device/PriborProtocol.h"
@@ -522,4 +523,31 @@ TEST(Pribor, InsideABlockOrWithoutItsChecksumAStartRequestIsData) {
     QCoreApplication::processEvents();
     EXPECT_EQ(startSpy.count(), 0);
   }
+}
+
+// The device as an analysis sees it: present only once it has identified itself.
+TEST(IdentifiedDevice, ConnectedOnlyAfterAnIdentityAnswer) {
+  TFakePriborPort *port = nullptr;
+  TPribor pribor(
+      [&port] {
+        auto p = std::make_unique<TFakePriborPort>();
+        port = p.get();
+        return p;
+      },
+      [] { return QStringList(); });
+  TIdentifiedDevice device(pribor);
+  EXPECT_FALSE(device.Connected());     // no port at all
+  pribor.Init(QStringLiteral("COM3"));  // a port without a device: open, silent
+  EXPECT_TRUE(pribor.Connected());
+  EXPECT_FALSE(device.Connected());
+  port->deliver(Identity());
+  EXPECT_TRUE(device.Connected());
+  port->device = [](const QByteArray &frame) {
+    return Command(frame) == CmdDeviceFunction ? QList<QByteArray>{FuncAnswer(2, 1)} : QList<QByteArray>{};
+  };
+  uint8_t resOrgan = 0;
+  uint8_t resNos = 0;
+  EXPECT_TRUE(device.DeviceFuncion({1, 2, 3}, resOrgan, resNos));
+  EXPECT_EQ(resOrgan, 1);
+  EXPECT_EQ(resNos, 2);
 }
