@@ -147,9 +147,14 @@ TEST(SarvoDbToolTest, ADatabaseTheRunningProgramHoldsIsReportedAsSuch) {
        {QStringLiteral("results"), db.Path(), QStringLiteral("--user"), QStringLiteral("1")},
        "открыта работающей программой SARVO"},
   };
+  bool programStarted = false;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
-    if (c.programRuns) ASSERT_FALSE(IsAlreadyRunning(QString::fromLatin1(kProgramInstanceName)));
+    if (c.programRuns && !programStarted) {
+      // taken once; this process keeps it to its end, as the program does
+      ASSERT_FALSE(IsAlreadyRunning(QString::fromLatin1(kProgramInstanceName)));
+      programStarted = true;
+    }
     const TToolRun run = RunSarvoDb(c.args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expected))) << run.err.toStdString();
