@@ -108,7 +108,9 @@ TEST(ProgramLocale, TheUserEditorAndTheUserPageShowTheProgramsDates) {
   const QString field = editor.dtBirthDate->text();
   EXPECT_EQ(field, QDate(2000, 1, 1).toString(DateDisplayFormat()));
   EXPECT_FALSE(LooksForeign(field)) << field.toStdString();
-  if (!expected.birthDay.isEmpty()) EXPECT_EQ(field, expected.birthDay);
+  if (!expected.birthDay.isEmpty()) {
+    EXPECT_EQ(field, expected.birthDay);
+  }
   QCalendarWidget *calendar = editor.dtBirthDate->calendarWidget();
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(calendar->locale().language(), QLocale::Russian);
@@ -132,7 +134,9 @@ TEST(ProgramLocale, TheUserEditorAndTheUserPageShowTheProgramsDates) {
     const QString shown = window.lBirthDay->text();
     EXPECT_EQ(shown, QDate(2000, 1, 1).toString(DateDisplayFormat()));
     EXPECT_FALSE(LooksForeign(shown)) << shown.toStdString();
-    if (!expected.birthDay.isEmpty()) EXPECT_EQ(shown, expected.birthDay);
+    if (!expected.birthDay.isEmpty()) {
+      EXPECT_EQ(shown, expected.birthDay);
+    }
   }
   SetAppDirForTesting(QString());
 }
