@@ -95,8 +95,12 @@ TEST(ProgramLocale, CalendarsAndDateFieldsSpeakRussianNumbersStayTheSystems) {
 
   // Qt's own buttons in Russian
   QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
-  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("&Отмена"));
-  EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("&Закрыть"));
+  // (whether a caption carries a mnemonic "&" is the platform theme's choice)
+  auto caption = [&](QDialogButtonBox::StandardButton b) {
+    return buttons.button(b)->text().remove(QLatin1Char('&'));
+  };
+  EXPECT_EQ(caption(QDialogButtonBox::Cancel), QStringLiteral("Отмена"));
+  EXPECT_EQ(caption(QDialogButtonBox::Close), QStringLiteral("Закрыть"));
 }
 
 TEST(ProgramLocale, TheUserEditorAndTheUserPageShowTheProgramsDates) {
