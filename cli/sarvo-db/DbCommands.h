@@ -19,8 +19,19 @@ void DbCredentials(QString &user, QString &password);
 // Prints "sarvo-db: <text>" on stderr and returns 1.
 int DbCommandError(const QString &text);
 
+class TTavDataBase;
+class TfdmMain;
+
+// Why the database at path could not be opened, in Russian: held by the running program (or
+// another process), refused login, or Firebird's own text.
+QString DbOpenError(const QString &path, const TTavDataBase &db);
+// Starts the data module on the database at path with the tool's credentials (the program's
+// start-up: pending upgrade script, the write check); false with the reason in error.
+bool OpenDbModule(TfdmMain &dm, const QString &path, QString &error);
+
 int RunInit(const QStringList &args);
 int RunUpgrade(const QStringList &args);
+int RunUsers(const QStringList &args);
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
 int RunResults(const QStringList &args);
