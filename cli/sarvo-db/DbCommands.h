@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTavDataBase;
+
 struct TDbCommand {
   const char *name;
   const char *usage;    // arguments after the name
@@ -23,5 +25,7 @@ int RunInit(const QStringList &args);
 int RunUpgrade(const QStringList &args);
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
+// import ... --dry-run: prints what the import would do (into: the user of --into, 0 when not given).
+int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool newUser);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);

@@ -18,9 +18,12 @@ const TDbCommand kCommands[] = {
     {"upgrade", "PATH SCRIPT", "run an upgrade script (parts ending with commit) on a database", RunUpgrade},
     {"export", "PATH --user ID --from DATETIME --to DATETIME --out FILE",
      "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
-    {"import", "PATH FILE [--into ID | --new-user]",
-     "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
-    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)", RunResults},
+    {"import", "PATH FILE [--into ID | --new-user] [--dry-run]",
+     "store an .sxp file's results: into the matching user ID, or a new user; --dry-run only prints what "
+     "would happen (user matched or created, results new, identical or refused) and writes nothing",
+     RunImport},
+    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)",
+     RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
 };
