@@ -4,6 +4,7 @@
 #include "results/MeasuresModel.h"
 #include "store/DBMain.h"
 #include "store/TavLogs.h"
+#include "ui/ActionKeysFirst.h"
 #include "ui/EntryPoints.h"
 #include "ui/LimitedTextEdit.h"
 
@@ -11,9 +12,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -112,6 +115,8 @@ TfComment::TfComment(TfdmMain *dataModule, TMeasuresModel &measures, int row, QW
   cbComments->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbComments->setMinimumContentsLength(10);
   cbComments->setMaxVisibleItems(20);
+  // one line each: the list is laid out without measuring every template
+  if (auto *list = qobject_cast<QListView *>(cbComments->view())) list->setUniformItemSizes(true);
   cbComments->installEventFilter(this);
   lComments->setBuddy(cbComments);
   connect(cbComments, qOverload<int>(&QComboBox::activated), this, &TfComment::PickTemplate);
@@ -124,15 +129,19 @@ TfComment::TfComment(TfdmMain *dataModule, TMeasuresModel &measures, int row, QW
   mComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mComment->setTabChangesFocus(true);
 
+  new TActionKeysFirst(this, {mComment, cbComments});
+
   bSave = button("bSave", actSave);
   bClose = button("bClose", actClose);
 
-  auto *top = new QHBoxLayout;
-  top->addWidget(lComments);
-  top->addWidget(cbComments, 1);
-  top->addWidget(bAdd);
-  top->addWidget(bEdit);
-  top->addWidget(bDel);
+  // the label over the drop-down, so that the templates get the width the buttons leave
+  auto *top = new QGridLayout;
+  top->addWidget(lComments, 0, 0, 1, 4);
+  top->addWidget(cbComments, 1, 0);
+  top->addWidget(bAdd, 1, 1);
+  top->addWidget(bEdit, 1, 2);
+  top->addWidget(bDel, 1, 3);
+  top->setColumnStretch(0, 1);
   auto *bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(bSave);

@@ -4,6 +4,7 @@
 #include "store/DBMain.h"
 #include "store/ExportFolders.h"
 #include "store/TavLogs.h"
+#include "ui/ActionKeysFirst.h"
 #include "ui/EntryPoints.h"
 
 #include <QAction>
@@ -187,6 +188,8 @@ TfExchange::TfExchange(TfdmMain *dataModule, bool exportData, const TPatientData
   layout->addWidget(pBottom);
   // a fixed dialog whose height fits the shown group and the bottom panel
   layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  new TActionKeysFirst(this, {dtBegin, dtEnd});
 
   // only the mode's group is shown and enabled
   gbExport->setVisible(FExportData);

@@ -288,6 +288,24 @@ TEST_F(CommentTest, AddingChangingAndDeletingTemplates) {
   EXPECT_FALSE(w.actSave->isEnabled());
 }
 
+TEST_F(CommentTest, TheWindowsKeysWorkAlsoInTheNote) {
+  AddTemplate(QStringLiteral("Бодрость"));
+  TfComment &w = Open(FResult);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  Type(QStringLiteral("запись"));
+  // Ctrl+Del is the template's deletion (it asks), not the note's "delete word"
+  FDialogs.answer(mrNo);
+  QTest::keyClick(w.mComment, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.text, DeleteQuestion);
+  EXPECT_EQ(w.mComment->toPlainText(), "запись");
+  // Ctrl+S saves
+  QTest::keyClick(w.mComment, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(StoredComment(FResult), "запись");
+  EXPECT_FALSE(w.actSave->isEnabled());
+}
+
 TEST_F(CommentTest, ATemplateDeletedElsewhereIsRefreshedAway) {
   const qint64 gone = AddTemplate(QStringLiteral("Исчезнет"));
   AddTemplate(QStringLiteral("Останется"));

@@ -233,6 +233,20 @@ TEST_F(ExchangeTest, ExportWritesTheUsersFolderAndTellsWhere) {
   EXPECT_EQ(QFileInfo(w->ExportedFile()).size(), 413 + 3 * 2099);
 }
 
+TEST_F(ExchangeTest, CtrlEExportsAlsoFromThePeriodPickers) {
+  AddResults(1);
+  auto w = ExportWindow(FA);
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  w->dtBegin->setFocus();
+  FDialogs.answer(mrOk);
+  QTest::keyClick(w->dtBegin, Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_TRUE(FDialogs.last().message.text.startsWith(ExportDone1));
+  EXPECT_EQ(FolderFiles().size(), 1);
+}
+
 TEST_F(ExchangeTest, AnEmptyPeriodLeavesAnEmptyFileAndSaysSo) {
   AddResults(1);
   auto w = ExportWindow(FA);
