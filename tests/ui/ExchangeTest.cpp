@@ -11,6 +11,7 @@
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
 #include "ui/Exchange.h"
+#include "ui/Patients.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -407,6 +408,45 @@ TEST_F(ExchangeTest, ARoundTripBetweenTwoDatabasesThroughTheWindow) {
   ASSERT_EQ(home->Import(), TExchangeOutcome::Done);
   EXPECT_EQ(home->ImportedInto(), FUser.Id);
   EXPECT_EQ(FA.Count("select count(*) from MEASURES"), 5);
+}
+
+TEST_F(ExchangeTest, AfterAnImportTheUsersWindowReadsTheUsersAndTheirResultsAgain) {
+  AddResults(2);
+  auto ex = ExportWindow(FA);
+  FDialogs.answer(mrOk);
+  ASSERT_EQ(ex->Export(), TExchangeOutcome::Done);
+
+  // another workstation: the same user without results is current, then the file comes in
+  TBase b;
+  fdmMain = &b.dm;
+  const auto restore = qScopeGuard([] { fdmMain = nullptr; });
+  AddTestUser(b.dm, QStringLiteral("Первый в списке"), QDate(1990, 1, 1), 0);
+  const int there = AddTestUser(b.dm, FUser.Name, FUser.BirthDay, 1, FUser.Email);
+  QDir(FTmp.path()).mkpath(QStringLiteral("Data"));
+  TfPatients users(&b.dm, nullptr);
+  users.Hooks().RunImport = [&](QWidget *parent) {
+    TfExchange import(&b.dm, false, TPatientData(), parent);
+    import.Hooks().OpenFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+      return ex->ExportedFile();
+  };
+  import.Import();
+};
+users.Start();
+users.show();
+ASSERT_TRUE(users.ClickUserButton(there));
+EXPECT_FALSE(users.actAnalysis->isEnabled());  // no results yet
+users.actProfileExit->trigger();
+ASSERT_FALSE(users.IsUserPage());
+FDialogs.clear();
+FDialogs.answer(mrYes);  // "Добавить"
+FDialogs.answer(mrOk);
+users.actExchange->trigger();
+EXPECT_EQ(FDialogs.last().message.text, ImportDone);
+ASSERT_NE(users.Patients().Current(), nullptr);
+EXPECT_EQ(users.Patients().Current()->Data.Id, there);  // still the current user
+EXPECT_EQ(users.Patients().Current()->Cnt, 2);          // with the results that arrived
+ASSERT_TRUE(users.ClickUserButton(there));
+EXPECT_TRUE(users.actAnalysis->isEnabled());
 }
 
 TEST_F(ExchangeTest, DamagedFilesGetTheirMessageAndKeepWhatWasStoredBefore) {
