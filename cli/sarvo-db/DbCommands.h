@@ -29,3 +29,4 @@ int RunImport(const QStringList &args);
 int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool newUser);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
+int RunMail(const QStringList &args);

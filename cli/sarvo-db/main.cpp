@@ -26,6 +26,9 @@ const TDbCommand kCommands[] = {
      RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
+    {"mail", "PATH --result ID[,ID...] --to ADDRESS [--dry-run]",
+     "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
+     RunMail},
 };
 
 int Usage(FILE *out) {
