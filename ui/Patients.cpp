@@ -667,8 +667,13 @@ void TfPatients::Exchange() {
     if (row && FHooks.ShowExport) FHooks.ShowExport(row->Data, this);
     return;
   }
+  // the list is read again (an import may bring a user, or results of a listed one: their counts);
+  // the current user stays current
+  const TPatientRow *current = FPatients.Current();
+  const int currentId = current ? current->Data.Id : 0;
   if (FHooks.RunImport) FHooks.RunImport(this);
   FPatients.Open();
+  if (currentId != 0) FPatients.Locate(currentId);
   ClearList(false);
   BuildList();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTavDataBase;
+
 struct TDbCommand {
   const char *name;
   const char *usage;    // arguments after the name
@@ -34,6 +36,8 @@ int RunUpgrade(const QStringList &args);
 int RunUsers(const QStringList &args);
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
+// import ... --dry-run: prints what the import would do (into: the user of --into, 0 when not given).
+int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool newUser);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
 int RunMail(const QStringList &args);

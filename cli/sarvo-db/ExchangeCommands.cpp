@@ -1,5 +1,6 @@
 // sarvo-db export / import: the exchange window's export and import with the answers on the
-// command line. The messages of the exchange appear on stderr as "caption: text".
+// command line. The messages of the exchange appear on stderr as "caption: text". With --dry-run
+// the import only tells what it would do (ImportDryRun.cpp).
 #include "cli/sarvo-db/DbCommands.h"
 
 #include "common/ConsoleDialogService.h"
@@ -145,12 +146,12 @@ int RunExport(const QStringList &args) {
 }
 
 int RunImport(const QStringList &args) {
-  const TOptions o = ParseOptions(args, {"--into"}, {"--new-user"});
+  const TOptions o = ParseOptions(args, {"--into"}, {"--new-user", "--dry-run"});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
   const bool intoGiven = o.values.contains("--into"), newUser = o.flags.contains("--new-user");
   if (o.positional.size() != 2 || (intoGiven && newUser))
     return DbCommandError(
-        QStringLiteral("использование: sarvo-db import БАЗА ФАЙЛ [--into НОМЕР | --new-user]"));
+        QStringLiteral("использование: sarvo-db import БАЗА ФАЙЛ [--into НОМЕР | --new-user] [--dry-run]"));
   qint64 into = 0;
   if (intoGiven && !ParseId(o.values["--into"], into))
     return DbCommandError(QStringLiteral("--into: нужен номер пользователя больше 0 (см. sarvo-db users)"));
@@ -160,6 +161,7 @@ int RunImport(const QStringList &args) {
   QString error;
   if (!Open(db, o.positional[0], error)) return DbCommandError(error);
   const QString file = o.positional[1];
+  if (o.flags.contains("--dry-run")) return RunImportDryRun(db, file, into, newUser);
   auto *console = dynamic_cast<TConsoleDialogService *>(&CurrentDialogService());
   if (!console) return DbCommandError(QStringLiteral("нет службы сообщений консоли"));
   TConsoleDialogService &dialogs = *console;
