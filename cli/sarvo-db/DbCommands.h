@@ -25,3 +25,5 @@ int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
+int RunBackup(const QStringList &args);
+int RunRestore(const QStringList &args);

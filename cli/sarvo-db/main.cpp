@@ -20,9 +20,17 @@ const TDbCommand kCommands[] = {
      "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
     {"import", "PATH FILE [--into ID | --new-user]",
      "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
-    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)", RunResults},
+    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)",
+     RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
+    {"backup", "PATH [--to DIR]",
+     "Firebird's backup of a database in use into DIR (default Backups/ beside the tool), named with "
+     "the date and time",
+     RunBackup},
+    {"restore", "BACKUP PATH [--replace]",
+     "a backup restored into PATH; an existing database only with --replace, never while it is open",
+     RunRestore},
 };
 
 int Usage(FILE *out) {
