@@ -286,7 +286,8 @@ void PutRecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner, QVari
 
 // Storing: every record of the file with one prepared statement; what was stored is committed also
 // when a later record fails. Returns the failure's message, or empty.
-QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &stored) {
+QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &stored,
+                     const std::function<void(int)> &onStored) {
   TSxpReader &reader = file.Reader();
   const TSxpLayout layout = reader.Layout();
   QString failure;
@@ -310,6 +311,7 @@ QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &sto
         break;
       }
       ++stored;
+      if (onStored) onStored(stored);
     }
   } else {
     failure = StoreFailed;
@@ -327,7 +329,7 @@ struct TImportResult {
 };
 
 // The steps of an import in order; the caller shows the closing message.
-TImportResult ImportFile(TTavDataBase &db, TImportFile &file) {
+TImportResult ImportFile(TTavDataBase &db, TImportFile &file, const std::function<void(int)> &onStored) {
   TImportResult result;
   auto failed = [&](const QString &message) {
     result.outcome = TExchangeOutcome::Failed;
@@ -341,17 +343,27 @@ TImportResult ImportFile(TTavDataBase &db, TImportFile &file) {
 
   const TFileUser user = FileUser(header);
   const qint64 found = FindUser(db, user);
-  switch (AskForTarget(user, header.count, found > 0)) {
-    case TImportTarget::FoundUser: result.importedInto = found; break;
-    case TImportTarget::NewUser: {
-      const qint64 created = CreateUser(db, user);
-      if (created <= 0) return failed(CreateUserFailed);
-      result.importedInto = created;
-      break;
-    }
-    case TImportTarget::Cancelled: result.outcome = TExchangeOutcome::Cancelled; return result;
+  const TImportTarget target = AskForTarget(user, header.count, found > 0);
+  if (target == TImportTarget::Cancelled) {
+    result.outcome = TExchangeOutcome::Cancelled;
+    return result;
   }
-  const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount);
+  // The new user and the records are one unit of work: a program that dies during the import
+  // leaves nothing of it. A bad record ends the import with the records before it stored.
+  TTavWork work(db);
+  if (target == TImportTarget::FoundUser) {
+    result.importedInto = found;
+  } else {
+    const qint64 created = CreateUser(db, user);
+    if (created <= 0) return failed(CreateUserFailed);
+    result.importedInto = created;
+  }
+  const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount, onStored);
+  if (!work.Commit()) {
+    result.importedCount = 0;
+    if (target == TImportTarget::NewUser) result.importedInto = 0;
+    return failed(failure.isEmpty() ? StoreFailed : failure);
+  }
   if (!failure.isEmpty()) return failed(failure);
   return result;
 }
@@ -493,7 +505,7 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
   TImportResult result;
   {
     TImportFile file(fileName);
-    result = ImportFile(FDb, file);
+    result = ImportFile(FDb, file, OnRecordStored);
   }  // the file is closed before the closing message
   FImportedInto = result.importedInto;
   FImportedCount = result.importedCount;

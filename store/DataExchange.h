@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileDevice>
 #include <QString>
+#include <functional>
 
 class TTavDataBase;
 
@@ -69,6 +70,9 @@ public:
   // The user a file would be added to: reads the file's header and looks the user up by name, date
   // of birth and sex. False when the header cannot be read or is not valid (Import says why).
   bool FindUserOfFile(const QString &fileName, qint64 &idPatient, QString *fullName = nullptr);
+
+  // Called after each record an import stored (the count so far), before the import commits.
+  std::function<void(int stored)> OnRecordStored;
 
   QString ExportedFile() const { return FExportedFile; }  // the file of the last export
   qint64 ImportedInto() const { return FImportedInto; }   // the user of the last import
