@@ -10,6 +10,7 @@
 #include "store/ExportFolders.h"
 #include "store/TavLogs.h"
 #include "ui/AddPatient.h"
+#include "ui/Backups.h"
 #include "ui/EntryPoints.h"
 #include "ui/PatientsRules.h"
 #include "ui/PortSetupDialog.h"
@@ -78,6 +79,7 @@ TPatientsHooks::TPatientsHooks()
       RunImport(&RunExchangeImport),
       ShowAbout(&ShowAboutWindow),
       ShowEngineering(&ShowEngineeringWindow),
+      ShowBackups(&ShowBackupsWindow),
       Now([] { return QDateTime::currentDateTime(); }) {}
 
 TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
@@ -136,6 +138,9 @@ void TfPatients::CreateActions() {
   actProfileExit = make(QStringLiteral("actProfileExit"), QStringLiteral("Выход из профиля"),
                         QStringLiteral("Выход из текущего пофиля"), {QKeySequence(Qt::Key_Escape)});
 
+  actBackups = make(QStringLiteral("actBackups"), QStringLiteral("Резервные копии…"),
+                    QStringLiteral("Резервные копии базы данных: создать копию, восстановить базу"), {});
+  connect(actBackups, &QAction::triggered, this, [this] { Backups(); });
   connect(actAdd, &QAction::triggered, this, [this] { AddPatient(); });
   connect(actEdit, &QAction::triggered, this, [this] { EditProfile(); });
   connect(actDelete, &QAction::triggered, this, [this] { DeleteProfile(); });
@@ -299,7 +304,7 @@ void TfPatients::CreateLayout() {
   bottom->setFixedHeight(64);
   auto *bottomLayout = new QHBoxLayout(bottom);
   bottomLayout->setContentsMargins(8, 6, 8, 6);
-  for (QAction *action : {actAbout, actEdit, actDelete, actExchange, actProfileExit}) {
+  for (QAction *action : {actAbout, actEdit, actDelete, actExchange, actBackups, actProfileExit}) {
     QPushButton *button = BindButton(action, bottom);
     button->setMinimumHeight(48);
     bottomLayout->addWidget(button);
@@ -501,6 +506,7 @@ void TfPatients::ShowUserPage() {
   SetActionShown(actEdit, true);
   SetActionShown(actDelete, true);
   SetActionShown(actProfileExit, true);
+  SetActionShown(actBackups, false);
   SelectionChanged();
 }
 
@@ -511,6 +517,7 @@ void TfPatients::LeaveProfile() {
   SetActionShown(actEdit, false);
   SetActionShown(actDelete, false);
   SetActionShown(actProfileExit, false);
+  SetActionShown(actBackups, true);
   SelectionChanged();
 }
 
@@ -722,6 +729,14 @@ bool TfPatients::event(QEvent *event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+void TfPatients::Backups() {
+  if (IsUserPage() || !FHooks.ShowBackups) return;
+  if (!FHooks.ShowBackups(this)) return;
+  FPatients.Open();
+  ClearList(false);
+  BuildList();
 }
 
 void TfPatients::closeEvent(QCloseEvent *event) {
