@@ -37,8 +37,6 @@ QString Moment(const QDateTime &t) {
   return t.toString(DateDisplayFormat() + QLatin1Char(' ') + LongTimeDisplayFormat());
 }
 
-QString Shown(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
 }  // namespace
 
 QString BackupSizeText(qint64 bytes) {
@@ -190,9 +188,10 @@ QString TfBackups::RestoreQuestion(const TBackupFile &backup) const {
   TBackupKeeper::DatabaseCounts(FDb, users, results);
   QString current = QStringLiteral("Будет заменена база ") + QDir::toNativeSeparators(FKeeper->Database());
   if (users >= 0 && results >= 0)
-    current += QStringLiteral(" (сейчас в ней пользователей: %1, результатов: %2)").arg(users).arg(results);
+    current +=
+        QStringLiteral("\r\n(сейчас в ней пользователей: %1, результатов: %2)").arg(users).arg(results);
   return kRestoreQuestion + Moment(backup.Made) + QStringLiteral(" (") + QFileInfo(backup.Path).fileName() +
-         QStringLiteral(").\r\n") + current + QStringLiteral(". Всё, что сохранено после ") +
+         QStringLiteral(").\r\n") + current + QStringLiteral(".\r\nВсё, что сохранено после ") +
          Moment(backup.Made) +
          QStringLiteral(
              ", будет потеряно.\r\n\r\nПеред восстановлением будет сделана резервная копия текущей "

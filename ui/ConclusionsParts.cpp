@@ -6,8 +6,4 @@ void PrintConclusions(TfConclusions &) {}
 
 void OpenConclusionsDesigner(TfConclusions &) {}
 
-void AskConclusionsMail(TfConclusions &) {}
-
-void SendConclusionsMail(TfConclusions &) {}
-
 void ShowConclusionsGraphic(TfConclusions &) {}

@@ -27,3 +27,4 @@ int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
 int RunBackup(const QStringList &args);
 int RunRestore(const QStringList &args);
+int RunMail(const QStringList &args);

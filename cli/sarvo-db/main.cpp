@@ -24,12 +24,15 @@ const TDbCommand kCommands[] = {
      RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
+    {"mail", "PATH --result ID[,ID...] --to ADDRESS [--dry-run]",
+     "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
+     RunMail},
     {"backup", "PATH [--to DIR]",
-     "Firebird's backup of a database in use into DIR (default Backups/ beside the tool), named with "
-     "the date and time",
+     "резервная копия базы средствами Firebird (база может быть открыта) в папку DIR (по умолчанию "
+     "Backups/ рядом с программой), в имени дата и время",
      RunBackup},
     {"restore", "BACKUP PATH [--replace]",
-     "a backup restored into PATH; an existing database only with --replace, never while it is open",
+     "восстановить базу PATH из копии; существующую базу только с --replace и никогда, пока она открыта",
      RunRestore},
 };
 
