@@ -117,4 +117,68 @@ TEST(CrashStoringTest, AnImportKilledHalfwayLeavesNothingOfItAndAWholeImportStor
   c->Close();
 }
 
+// The session stores a test's five raw rows with the user's LAST_MEAS (pauses 1 ... 6 between
+// its statements), then the result row with LAST_MEAS again (pause 7 between the two).
+TEST(CrashStoringTest, ASessionKilledWhileStoringLeavesOnlyWholeTestsAndWholeResults) {
+  TTestDb db;
+  const QDateTime longAgo(QDate(2020, 1, 1), QTime(8, 0));
+  int patient = 0;
+  {
+    auto c = db.Connection();
+    c->Open();
+    patient = c->Query(QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, "
+                                      "LAST_MEAS, RECEIVER_EMAIL, PASS) values (gen_id(GEN_PATIENTS_ID, 1), "
+                                      "'Сеанс', '1970-01-01', 1, :LAST, '', '') returning ID_PATIENT"),
+                       {{QStringLiteral("LAST"), longAgo}}, TTrKind::Write)
+                  .rows.value(0)
+                  .value(0)
+                  .toInt();
+    c->Close();
+  }
+  ASSERT_GT(patient, 0);
+  const QDateTime rawStamp(QDate(2026, 3, 4), QTime(10, 11, 12));
+  const struct {
+    int killAt;
+    int rawRows;
+    int results;
+    QDateTime lastMeas;
+  } rows[] = {
+      {1, 0, 0, longAgo}, {2, 0, 0, longAgo},  {4, 0, 0, longAgo},
+      {6, 0, 0, longAgo}, {7, 5, 0, rawStamp}, {-1, 5, 1, rawStamp.addSecs(30)},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.killAt);
+    const THelperEnd end = RunHelper({QStringLiteral("--crash-session"), db.Path(), QString::number(patient),
+                                      QString::number(row.killAt)});
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.crashed, row.killAt > 0) << end.err.toStdString();
+    if (row.killAt < 0) {
+      EXPECT_EQ(end.exitCode, 0) << end.err.toStdString();
+    }
+    EXPECT_TRUE(PassesStartUp(db.Path()));
+    auto c = db.Connection();
+    c->Open();
+    EXPECT_EQ(Count(*c, QStringLiteral("select count(*) from MEASURINGS")), row.rawRows);
+    // whole tests: every single measurement points at its test's row
+    EXPECT_EQ(Count(*c, QStringLiteral("select count(*) from MEASURINGS m where m.STEP = 1 and not exists "
+                                       "(select 1 from MEASURINGS t where t.ID_MEASURING = m.ID_RESULT "
+                                       "and t.STEP = 0)")),
+              0);
+    EXPECT_EQ(Count(*c, QStringLiteral("select count(*) from MEASURES")), row.results);
+    EXPECT_EQ(c->Query(QStringLiteral("select LAST_MEAS from PATIENTS where ID_PATIENT = :ID"),
+                       {{QStringLiteral("ID"), patient}})
+                  .rows.value(0)
+                  .value(0)
+                  .toDateTime(),
+              row.lastMeas);
+    c->Close();
+    if (row.killAt == 7) {  // the next run starts from a database without the test
+      auto w = db.Connection();
+      w->Open();
+      w->Query(QStringLiteral("delete from MEASURINGS"), {}, TTrKind::Write);
+      w->Close();
+    }
+  }
+}
+
 }  // namespace
