@@ -10,16 +10,21 @@
 // 4. The data module (TfdmMain::Start with Data/database.ini): a missing or unwritable database is
 //    reported and logged by the data module, and the program ends.
 // 5. The users window TfPatients is the main window: Start() lists the users and finds the device;
-//    the device's start request is delivered to the active window.
-// 6. On exit the users window waits for the log queue to empty; the log writer is stopped.
+//    the device's start request is delivered to the active window. Once it is shown, the database
+//    is backed up in the background when the newest backup in Backups/ is a day old (a failure is
+//    told once); the window is usable meanwhile.
+// 6. On exit the users window waits for the log queue to empty; a backup still running is waited
+//    for; the log writer is stopped.
 #include "common/AppPaths.h"
 #include "common/DialogService.h"
 #include "common/SingleInstance.h"
 #include "device/MiPribor.h"
 #include "mail/MailSender.h"
 #include "results/ResultsMailer.h"
+#include "store/BackupKeeper.h"
 #include "store/DBMain.h"
 #include "store/TavLogs.h"
+#include "ui/Backups.h"
 #include "ui/Patients.h"
 #include "ui/ProgramLocale.h"
 #include "ui/TavMsgDlgs.h"
@@ -105,12 +110,17 @@ int main(int argc, char *argv[]) {
     TfdmMain dataModule;
     fdmMain = &dataModule;
     if (dataModule.Start() && !dataModule.Terminated()) {
+      TBackupKeeper backups(dataModule.DB()->Path(),
+                            {dataModule.Connection().UserName(), dataModule.Connection().Password()});
+      TBackupKeeper::SetProgram(&backups);
       TfPatients patients(&dataModule, &device);
+      TellBackupFailureOnce(&backups, &patients);
       QObject::connect(&device, &TPribor::startRequested, &patients,
                        [&patients] { TfPatients::DeliverStartRequest(&patients); });
       CloseOnTerminate(&patients);
       patients.Start();
       patients.show();
+      backups.StartIfDue();
       code = app.exec();
     }
     fdmMain = nullptr;

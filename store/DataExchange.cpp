@@ -320,7 +320,7 @@ QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &sto
         break;
       }
       ++stored;
-      step(stored);
+      if (step) step(stored);
     }
   } else {
     failure = StoreFailed;
@@ -354,18 +354,28 @@ TImportResult ImportFile(TTavDataBase &db, TImportFile &file, const std::functio
 
   const TFileUser user = FileUser(header);
   const qint64 found = FindUser(db, user);
-  switch (AskForTarget(user, header.count, found > 0)) {
-    case TImportTarget::FoundUser: result.importedInto = found; break;
-    case TImportTarget::NewUser: {
-      const qint64 created = CreateUser(db, user);
-      if (created <= 0) return failed(CreateUserFailed);
-      result.importedInto = created;
-      break;
-    }
-    case TImportTarget::Cancelled: result.outcome = TExchangeOutcome::Cancelled; return result;
+  const TImportTarget target = AskForTarget(user, header.count, found > 0);
+  if (target == TImportTarget::Cancelled) {
+    result.outcome = TExchangeOutcome::Cancelled;
+    return result;
+  }
+  // The new user and the records are one unit of work: a program that dies during the import
+  // leaves nothing of it. A bad record ends the import with the records before it stored.
+  TTavWork work(db);
+  if (target == TImportTarget::FoundUser) {
+    result.importedInto = found;
+  } else {
+    const qint64 created = CreateUser(db, user);
+    if (created <= 0) return failed(CreateUserFailed);
+    result.importedInto = created;
   }
   busy(true);
   const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount, step);
+  if (!work.Commit()) {
+    result.importedCount = 0;
+    if (target == TImportTarget::NewUser) result.importedInto = 0;
+    return failed(failure.isEmpty() ? StoreFailed : failure);
+  }
   if (!failure.isEmpty()) return failed(failure);
   return result;
 }
@@ -549,7 +559,11 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
     const auto notBusy = qScopeGuard([this] { busy(false); });
     TImportFile file(fileName);
     result = ImportFile(
-        FDb, file, [this](bool on) { busy(on); }, [this](int records) { step(records); });
+        FDb, file, [this](bool on) { busy(on); },
+        [this](int records) {
+          step(records);
+          if (OnRecordStored) OnRecordStored(records);
+        });
   }  // the file is closed before the closing message
   FImportedInto = result.importedInto;
   FImportedCount = result.importedCount;

@@ -131,6 +131,9 @@ public:
 
   void SetProgress(TExchangeProgress progress) { FProgress = std::move(progress); }
 
+  // Called after each record an import stored (the count so far), before the import commits.
+  std::function<void(int stored)> OnRecordStored;
+
   QString ExportedFile() const { return FExportedFile; }  // the file of the last export
   qint64 ImportedInto() const { return FImportedInto; }   // the user of the last import
   int ImportedCount() const { return FImportedCount; }    // results stored by the last import

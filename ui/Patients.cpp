@@ -11,6 +11,7 @@
 #include "store/ExportFolders.h"
 #include "store/TavLogs.h"
 #include "ui/AddPatient.h"
+#include "ui/Backups.h"
 #include "ui/DlgMeasuring.h"
 #include "ui/EntryPoints.h"
 #include "ui/PatientsRules.h"
@@ -124,6 +125,7 @@ TPatientsHooks::TPatientsHooks()
       RunImport(&RunExchangeImport),
       ShowAbout(&ShowAboutWindow),
       ShowEngineering(&ShowEngineeringWindow),
+      ShowBackups(&ShowBackupsWindow),
       Now([] { return QDateTime::currentDateTime(); }) {}
 
 TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
@@ -189,6 +191,9 @@ void TfPatients::CreateActions() {
   actProfileExit = make(QStringLiteral("actProfileExit"), QStringLiteral("Выход из профиля"),
                         QStringLiteral("Выход из текущего пофиля"), {QKeySequence(Qt::Key_Escape)});
 
+  actBackups = make(QStringLiteral("actBackups"), QStringLiteral("Резервные копии…"),
+                    QStringLiteral("Резервные копии базы данных: создать копию, восстановить базу"), {});
+  connect(actBackups, &QAction::triggered, this, [this] { Backups(); });
   connect(actAdd, &QAction::triggered, this, [this] { AddPatient(); });
   connect(actEdit, &QAction::triggered, this, [this] { EditProfile(); });
   connect(actDelete, &QAction::triggered, this, [this] { DeleteProfile(); });
@@ -352,7 +357,7 @@ void TfPatients::CreateLayout() {
   bottom->setFixedHeight(64);
   auto *bottomLayout = new QHBoxLayout(bottom);
   bottomLayout->setContentsMargins(8, 6, 8, 6);
-  for (QAction *action : {actAbout, actEdit, actDelete, actExchange, actProfileExit}) {
+  for (QAction *action : {actAbout, actEdit, actDelete, actExchange, actBackups, actProfileExit}) {
     QPushButton *button = BindButton(action, bottom);
     button->setMinimumHeight(48);
     bottomLayout->addWidget(button);
@@ -548,6 +553,7 @@ void TfPatients::ShowUserPage() {
   SetActionShown(actEdit, true);
   SetActionShown(actDelete, true);
   SetActionShown(actProfileExit, true);
+  SetActionShown(actBackups, false);
   SelectionChanged();
 }
 
@@ -558,6 +564,7 @@ void TfPatients::LeaveProfile() {
   SetActionShown(actEdit, false);
   SetActionShown(actDelete, false);
   SetActionShown(actProfileExit, false);
+  SetActionShown(actBackups, true);
   SelectionChanged();
 }
 
@@ -783,6 +790,14 @@ bool TfPatients::event(QEvent *event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+void TfPatients::Backups() {
+  if (IsUserPage() || !FHooks.ShowBackups) return;
+  if (!FHooks.ShowBackups(this)) return;
+  FPatients.Open();
+  ClearList(false);
+  BuildList();
 }
 
 void TfPatients::closeEvent(QCloseEvent *event) {

@@ -40,4 +40,6 @@ int RunImport(const QStringList &args);
 int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool newUser);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
+int RunBackup(const QStringList &args);
+int RunRestore(const QStringList &args);
 int RunMail(const QStringList &args);

@@ -35,6 +35,13 @@ const TDbCommand kCommands[] = {
     {"mail", "БАЗА --result НОМЕР[,НОМЕР...] --to АДРЕС [--dry-run]",
      "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
      RunMail},
+    {"backup", "PATH [--to DIR]",
+     "резервная копия базы средствами Firebird (база может быть открыта) в папку DIR (по умолчанию "
+     "Backups/ рядом с программой), в имени дата и время",
+     RunBackup},
+    {"restore", "BACKUP PATH [--replace]",
+     "восстановить базу PATH из копии; существующую базу только с --replace и никогда, пока она открыта",
+     RunRestore},
 };
 
 int Usage(FILE *out) {
