@@ -25,11 +25,18 @@ const QString kData = QStringLiteral(SARVO_SOURCE_DIR "/data/");
 // The text without blanks and hyphens (a reader of the PDF joins a word broken at its hyphen).
 QString Squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("[\\s-]"))); }
 
-// The lone digits 1 ... 5 of a text read back (the grade cells), in order.
+// The lone digits 1 ... 5 of a text read back (the grade cells), sorted: the reader of the PDF
+// may take the cells of a row in another order than the row's.
 QString GradeDigits(const QString &text) {
   QString digits;
   const QRegularExpression lone(QStringLiteral("(?<![\\w.:])([1-5])(?![\\w.:])"));
   for (auto it = lone.globalMatch(text); it.hasNext();) digits += it.next().captured(1);
+  std::sort(digits.begin(), digits.end());
+  return digits;
+}
+
+QString Sorted(QString digits) {
+  std::sort(digits.begin(), digits.end());
   return digits;
 }
 
@@ -175,7 +182,8 @@ TEST_F(ResultsReportTest, SingleAndMultiPdfsInColourAndBlackAndWhite) {
     QString text = PdfTools::Text(single);
     EXPECT_TRUE(text.contains(User())) << text.toStdString();
     EXPECT_TRUE(text.contains(TMeasuresModel::TimeText(FView.Results().first().Created)));
-    QString expected;  // every organ's two grades and every state's grade, row by row
+    // The legend, its note, the overall grade, every organ's two grades and every state's grade.
+    QString expected = "54321" "51" + QString::number(FView.Score());
     for (int r = 0; r < FView.Organs().rowCount(); ++r) {
       EXPECT_TRUE(Squeezed(text).contains(Squeezed(FView.Organs().Text(r, 0)))) << r;
       expected += FView.Organs().Text(r, 1) + FView.Organs().Text(r, 3);
@@ -184,7 +192,7 @@ TEST_F(ResultsReportTest, SingleAndMultiPdfsInColourAndBlackAndWhite) {
       EXPECT_TRUE(Squeezed(text).contains(Squeezed(FView.Psycho().Text(r, 0)))) << r;
       expected += FView.Psycho().Text(r, 1);
     }
-    EXPECT_TRUE(GradeDigits(text).contains(expected)) << GradeDigits(text).toStdString();
+    EXPECT_EQ(GradeDigits(text), Sorted(expected));
     EXPECT_TRUE(Squeezed(text).contains(Squeezed(FView.SingleResultText())));
     EXPECT_TRUE(
         Squeezed(text).contains(Squeezed("Расчёт не проводится в связи с возрастными особенностями.")));
@@ -200,13 +208,16 @@ TEST_F(ResultsReportTest, SingleAndMultiPdfsInColourAndBlackAndWhite) {
     text = PdfTools::Text(multi);
     EXPECT_TRUE(text.contains(User()));
     EXPECT_TRUE(text.contains("Тестирований: 5"));
-    QString grades = FView.Scores();  // the overall level of each test, then every organ's grades
+    // "Тестирований: 5", each test's overall grade, every organ's and state's grades, the legend.
+    QString grades = "5" + FView.Scores() + "54321" "51";
     for (int r = 0; r < FView.MultiLeft().rowCount(); ++r) {
       EXPECT_TRUE(Squeezed(text).contains(Squeezed(FView.MultiLeft().Text(r, 0)))) << r;
       for (int k = 1; k <= 5; ++k) grades += FView.MultiLeft().Text(r, k);
       for (int k = 0; k < 5; ++k) grades += FView.MultiRight().Text(r, k);
     }
-    EXPECT_TRUE(GradeDigits(text).contains(grades)) << GradeDigits(text).toStdString();
+    for (int r = 0; r < FView.Psycho().rowCount(); ++r)
+      for (int k = 1; k <= 5; ++k) grades += FView.Psycho().Text(r, k);
+    EXPECT_EQ(GradeDigits(text), Sorted(grades));
     const int multiColoured = PdfTools::ColouredPixels(PdfTools::Page(multi, 1));
     if (inColor)
       EXPECT_GT(multiColoured, 500);
