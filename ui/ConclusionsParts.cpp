@@ -2,12 +2,6 @@
 
 // Each part is filled by its own unit; until then the call does nothing.
 
-void PrintConclusions(TfConclusions &) {}
-
-void OpenConclusionsDesigner(TfConclusions &) {}
-
 void AskConclusionsMail(TfConclusions &) {}
 
 void SendConclusionsMail(TfConclusions &) {}
-
-void ShowConclusionsGraphic(TfConclusions &) {}

@@ -25,3 +25,4 @@ int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
+int RunReport(const QStringList &args);

@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -23,6 +25,12 @@ const TDbCommand kCommands[] = {
     {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)", RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
+    {"report",
+     "PATH --result ID[,ID...] [--bw] --pdf FILE | "
+     "PATH --user ID --graph ITEM[,ITEM...] --from DATE --to DATE [--risks] [--by-time] [--sheets] --pdf FILE",
+     "the results window's printed report as PDF: one result, two to five side by side, or up to three "
+     "graphs (items 0 ... 20) of a period (yyyy-MM-dd) on one sheet or on --sheets",
+     RunReport},
 };
 
 int Usage(FILE *out) {
@@ -50,10 +58,15 @@ int DbCommandError(const QString &text) {
 }
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // A report lays out text and pictures, which takes Qt's GUI half (offscreen unless a platform is
+  // given); the other commands stay without it.
+  const bool gui = argc > 1 && qstrcmp(argv[1], "report") == 0;
+  if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QCoreApplication> app =
+      gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   TConsoleDialogService dialogs;
   SetDialogService(&dialogs);
-  QStringList args = app.arguments().mid(1);
+  QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) return Usage(stderr);
   const QString name = args.takeFirst();
   if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help"))
