@@ -142,7 +142,8 @@ TEST_F(ConclusionsPrintTest, MultiPrintOfThreeResultsFillsTheFirstThreeColumnsOf
       EXPECT_EQ(full[r].value(QString("Value%1").arg(5 + k)).toString(),
                 w.gMultiRight->model()->index(r, k - 1).data().toString());
     }
-    for (const char *unused : {"Value4", "Value5", "Value9", "Value10"}) EXPECT_TRUE(full[r].value(unused).isNull());
+    for (const char *unused : {"Value4", "Value5", "Value9", "Value10"})
+      EXPECT_TRUE(full[r].value(unused).isNull());
   }
   EXPECT_EQ(p.datasets.at("dsDataMRes").size(), 3);
   // The PDF: the user line, every organ and the grade columns of the three results only.
@@ -190,8 +191,8 @@ TEST_F(ConclusionsPrintTest, GraphPrintOfOneGraphWritesOnePictureAndRemovesIt) {
   EXPECT_EQ(p.variables.value("Pict2"), "");
   EXPECT_EQ(p.variables.value("Pict3"), "");
   EXPECT_EQ(p.variables.value("User"), w.PatientInfo());
-  EXPECT_EQ(p.variables.value("Measure"), " с " + page.dtBegin->date().toString(DateDisplayFormat()) + " по " +
-                                              page.dtEnd->date().toString(DateDisplayFormat()));
+  EXPECT_EQ(p.variables.value("Measure"), " с " + page.dtBegin->date().toString(DateDisplayFormat()) +
+                                              " по " + page.dtEnd->date().toString(DateDisplayFormat()));
   EXPECT_TRUE(pictureThere);
   EXPECT_EQ(picture.size(), page.ChartView(0)->size());  // a copy of the chart as it is on the screen
   EXPECT_EQ(picture, page.Picture(0).convertToFormat(picture.format()));
@@ -260,7 +261,8 @@ TEST_F(ConclusionsPrintTest, ABrokenOrMissingTemplateIsReportedAndTheWindowGoesO
   FDialogs.answer(mrOk);
   w.actPrint->trigger();
   EXPECT_TRUE(FDialogs.last().message.text.contains("Gr1.html"));
-  EXPECT_TRUE(FDialogs.last().message.text.contains("строка 3")) << FDialogs.last().message.text.toStdString();
+  EXPECT_TRUE(FDialogs.last().message.text.contains("строка 3"))
+      << FDialogs.last().message.text.toStdString();
   EXPECT_TRUE(FPreviews.isEmpty());
   EXPECT_FALSE(PictureExists(1));
   EXPECT_TRUE(w.isVisible());
@@ -310,9 +312,10 @@ TEST_F(ConclusionsPrintTest, TheWindowAndSarvoDbPrintTheSameReports) {
   } cases[] = {
       {{0}, {"--result", QString::number(ids[4])}, mrYes},
       {{0}, {"--result", QString::number(ids[4]), "--bw"}, mrNo},
-      {{0, 1, 2, 3, 4}, {"--result", QStringList{QString::number(ids[0]), QString::number(ids[2]),
-                                                 QString::number(ids[1]), QString::number(ids[4]),
-                                                 QString::number(ids[3])}.join(',')},
+      {{0, 1, 2, 3, 4},
+       {"--result", QStringList{QString::number(ids[0]), QString::number(ids[2]), QString::number(ids[1]),
+                                QString::number(ids[4]), QString::number(ids[3])}
+                        .join(',')},
        mrYes},
   };
   for (const TCase &c : cases) {
@@ -325,7 +328,8 @@ TEST_F(ConclusionsPrintTest, TheWindowAndSarvoDbPrintTheSameReports) {
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(cases[k].args.join(' ').toStdString());
     const QString cli = QDir(FDb.Dir()).filePath(QString("cli-%1.pdf").arg(k));
-    const auto [code, err] = RunTool(QStringList{"report", FDb.Path()} + cases[k].args + QStringList{"--pdf", cli});
+    const auto [code, err] =
+        RunTool(QStringList{"report", FDb.Path()} + cases[k].args + QStringList{"--pdf", cli});
     ASSERT_EQ(code, 0) << err.toStdString();
     EXPECT_EQ(PdfTools::Text(cli), PdfTools::Text(FPreviews[k].pdf));
     EXPECT_EQ(PdfTools::Page(cli, 1), PdfTools::Page(FPreviews[k].pdf, 1));

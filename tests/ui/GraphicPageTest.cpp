@@ -15,13 +15,13 @@
 #include <QDateEdit>
 #include <QDateTimeAxis>
 #include <QLineSeries>
-#include <QValueAxis>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -109,8 +109,9 @@ TEST_F(GraphicPageTest, ThreeGraphsAtMostAndAFourthIsRefused) {
   EXPECT_EQ(page.ChartTitle(1), "График изменения состояний органа");
   page.OrganBox(19)->click();
   EXPECT_EQ(Slots(), (std::array<uint8_t, 3>{0, 19, 7}));
-  EXPECT_EQ(page.ChartTitle(1),
-            "График психоэмоционального состояния. Признак Усталости / Внутреннего эмоционального напряжения");
+  EXPECT_EQ(
+      page.ChartTitle(1),
+      "График психоэмоционального состояния. Признак Усталости / Внутреннего эмоционального напряжения");
 }
 
 TEST_F(GraphicPageTest, RisksOfAStateShowOnlyTheTitleUntilTheBoxIsUnchecked) {
@@ -120,8 +121,9 @@ TEST_F(GraphicPageTest, RisksOfAStateShowOnlyTheTitleUntilTheBoxIsUnchecked) {
   page.OrganBox(18)->click();
   EXPECT_EQ(Slots()[0], 18);
   EXPECT_EQ(page.Graph(0), nullptr);
-  EXPECT_EQ(page.ChartTitle(0), "График психоэмоционального состояния. Для психоэмоциональных характеристик "
-                                "риски не оцениваются.");
+  EXPECT_EQ(page.ChartTitle(0),
+            "График психоэмоционального состояния. Для психоэмоциональных характеристик "
+            "риски не оцениваются.");
   page.OrganBox(1)->click();  // an organ's risks are drawn in the next slot
   ASSERT_NE(page.Graph(1), nullptr);
   EXPECT_EQ(page.Graph(1)->Points[0].Y, 1 + (1 + 1) % 5);  // RES_X_1 of the oldest result
