@@ -2,8 +2,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QLineF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -44,41 +45,81 @@ void DrawTwoLines(QPainter &painter, double x, double top, const QString &text, 
   }
 }
 
+// A point's marker: a circle of its colour with a darker rim.
+QImage PointMarker(const QColor &colour) {
+  const int side = int(kPointDiameter) + 2;
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(QPen(colour.darker(140), 1));
+  painter.setBrush(colour);
+  painter.drawEllipse(QPointF(side / 2.0, side / 2.0), kPointDiameter / 2, kPointDiameter / 2);
+  return image;
+}
+
 }  // namespace
 
-void PaintGraphMarks(QPainter &painter, const TGraph &graph,
-                     const std::function<QPointF(const TGraphPoint &)> &position, const QRectF &clip,
-                     const QFont &font) {
-  if (graph.Points.isEmpty()) return;
-  painter.save();
-  painter.setFont(font);
-  painter.setRenderHint(QPainter::Antialiasing, true);
+QVector<TGraphMark> LayoutGraphMarks(const TGraph &graph,
+                                     const std::function<QPointF(const TGraphPoint &)> &position,
+                                     const QRectF &clip, const QFont &font) {
+  QVector<TGraphMark> marks;
   const QFontMetricsF fm(font);
-  QVector<QRectF> drawn;
+  const double h = fm.height() + 4;
+  double lastWidth = 0;
   for (const TGraphPoint &p : graph.Points) {
     if (p.Y < 1 || p.Y > 5) continue;  // outside the axis: not on the chart
     const QPointF at = position(p);
-    const double w = fm.horizontalAdvance(p.Label) + 10;
-    const double h = fm.height() + 4;
-    QRectF box(at.x() - w / 2, at.y() - kMarkLift - h, w, h);
-    if (box.top() < clip.top()) box.moveTop(at.y() + kMarkLift);  // no room above: below the point
-    if (box.left() < clip.left()) box.moveLeft(clip.left());
-    if (box.right() > clip.right()) box.moveRight(clip.right());
-    if (!clip.contains(box)) continue;
-    const QRectF spaced = box.adjusted(-2, -1, 2, 1);
-    bool covers = false;
-    for (const QRectF &other : drawn) covers = covers || other.intersects(spaced);
-    if (covers) continue;
-    drawn << box;
+    // A box as wide as the last one, where it would cover the last mark, is left out unmeasured
+    // (the labels of a graph share their format, so their widths hardly differ).
+    auto place = [&](double w) {
+      QRectF box(at.x() - w / 2, at.y() - kMarkLift - h, w, h);
+      if (box.top() < clip.top()) box.moveTop(at.y() + kMarkLift);  // no room above: below the point
+      if (box.left() < clip.left()) box.moveLeft(clip.left());
+      if (box.right() > clip.right()) box.moveRight(clip.right());
+      return box;
+    };
+    auto covers = [&marks](const QRectF &box) {
+      const QRectF spaced = box.adjusted(-2, -1, 2, 1);
+      for (auto it = marks.crbegin(); it != marks.crend(); ++it)
+        if (it->Box.intersects(spaced)) return true;
+      return false;
+    };
+    if (lastWidth > 0 && covers(place(lastWidth).adjusted(4, 0, -4, 0))) continue;
+    lastWidth = fm.horizontalAdvance(p.Label) + 10;
+    const QRectF box = place(lastWidth);
+    if (!clip.contains(box) || covers(box)) continue;
+    marks.append({box, at, p.Label});
+  }
+  return marks;
+}
+
+void PaintGraphMarks(QPainter &painter, const QVector<TGraphMark> &marks, const QFont &font) {
+  if (marks.isEmpty()) return;
+  painter.save();
+  painter.setFont(font);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (const TGraphMark &m : marks) {
     painter.setPen(QPen(kMarkBorder, 1));
-    painter.drawLine(at, QPointF(at.x(), box.top() > at.y() ? box.top() : box.bottom()));
-    const double radius = qMin<double>(GraphLook::MarkRadius, h / 2);
+    painter.drawLine(m.Point, QPointF(m.Point.x(), m.Box.top() > m.Point.y() ? m.Box.top() : m.Box.bottom()));
+    const double radius = qMin<double>(GraphLook::MarkRadius, m.Box.height() / 2);
     painter.setBrush(kMarkFill);
-    painter.drawRoundedRect(box, radius, radius);
+    painter.drawRoundedRect(m.Box, radius, radius);
     painter.setPen(Qt::black);
-    painter.drawText(box, Qt::AlignCenter, p.Label);
+    painter.drawText(m.Box, Qt::AlignCenter, m.Text);
   }
   painter.restore();
+}
+
+void PaintGraphPoints(QPainter &painter, const TGraph &graph,
+                      const std::function<QPointF(const TGraphPoint &)> &position) {
+  QHash<QRgb, QImage> markers;
+  for (const TGraphPoint &p : graph.Points) {
+    if (p.Y < 1 || p.Y > 5) continue;
+    auto marker = markers.find(p.Colour.rgb());
+    if (marker == markers.end()) marker = markers.insert(p.Colour.rgb(), PointMarker(p.Colour));
+    painter.drawImage(position(p) - QPointF(marker->width() / 2.0, marker->height() / 2.0), *marker);
+  }
 }
 
 void PaintGraphChart(QPainter &painter, const QRectF &rect, const QString &title, const TGraph *graph,
@@ -181,33 +222,29 @@ void PaintGraphChart(QPainter &painter, const QRectF &rect, const QString &title
       Qt::AlignHCenter | Qt::AlignVCenter, GraphTexts::BottomAxisTitle);
 
   if (drawn) {
-    // The line and the points, clipped to the plot as on the screen.
+    // The line and the points, clipped to the plot as on the screen. The line goes segment by
+    // segment (one path of a thousand zigzags takes Qt's stroker a second); each point is the
+    // picture of its colour's marker.
     painter.save();
-    painter.setClipRect(plot.adjusted(-kPointDiameter, -kPointDiameter, kPointDiameter, 0));
-    QPainterPath path;
-    for (int i = 0; i < graph->Points.size(); ++i) {
-      const QPointF at = map(graph->Points[i].X, graph->Points[i].Y);
-      if (i == 0)
-        path.moveTo(at);
-      else
-        path.lineTo(at);
-    }
     painter.setClipRect(plot);
+    QVector<QLineF> segments;
+    segments.reserve(graph->Points.size());
+    for (int i = 1; i < graph->Points.size(); ++i)
+      segments << QLineF(map(graph->Points[i - 1].X, graph->Points[i - 1].Y),
+                         map(graph->Points[i].X, graph->Points[i].Y));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(GraphLook::Line, GraphLook::LineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(path);
+    painter.setPen(QPen(GraphLook::Line, GraphLook::LineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawLines(segments);
     painter.setClipRect(plot.adjusted(-kPointDiameter, -kPointDiameter, kPointDiameter, kPointDiameter));
-    for (const TGraphPoint &p : graph->Points) {
-      if (p.Y < 1 || p.Y > 5) continue;
-      painter.setPen(QPen(p.Colour.darker(140), 1));
-      painter.setBrush(p.Colour);
-      painter.drawEllipse(map(p.X, p.Y), kPointDiameter / 2, kPointDiameter / 2);
-    }
+    PaintGraphPoints(painter, *graph, [&map](const TGraphPoint &p) { return map(p.X, p.Y); });
     painter.restore();
     if (look.Marks)
       PaintGraphMarks(
-          painter, *graph, [&map](const TGraphPoint &p) { return map(p.X, p.Y); },
-          QRectF(plot.left(), titleRect.bottom(), plot.width(), plot.bottom() - titleRect.bottom()),
+          painter,
+          LayoutGraphMarks(
+              *graph, [&map](const TGraphPoint &p) { return map(p.X, p.Y); },
+              QRectF(plot.left(), titleRect.bottom(), plot.width(), plot.bottom() - titleRect.bottom()),
+              labelFont),
           labelFont);
   }
   painter.restore();

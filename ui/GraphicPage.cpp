@@ -62,7 +62,8 @@ QString CategoryLabel(const QDateTime &time, bool lower) {
 
 }  // namespace
 
-// The marks of a chart's points, painted over the plot by the same routine as the printed picture.
+// The points and the marks of a chart's graph, painted over the plot by the same routines as the
+// printed picture (a marker picture per colour; the marks laid out once per plot geometry).
 class TMarksItem : public QGraphicsItem {
 public:
   explicit TMarksItem(QChart *chart) : QGraphicsItem(chart), FChart(chart) { setZValue(20); }
@@ -71,24 +72,41 @@ public:
     FSeries = series;
     Refresh();
   }
+  void SetMarks(bool on) {
+    FMarksOn = on;
+    update();
+  }
   void Refresh() {
+    FLaidOut = false;
     prepareGeometryChange();
     update();
   }
   QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FChart->size()); }
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
     if (!FGraph || !FSeries) return;
+    const auto position = [this](const TGraphPoint &p) {
+      return FChart->mapToPosition(QPointF(p.X, p.Y), FSeries);
+    };
     const QRectF plot = FChart->plotArea();
-    PaintGraphMarks(
-        *painter, *FGraph,
-        [this](const TGraphPoint &p) { return FChart->mapToPosition(QPointF(p.X, p.Y), FSeries); },
-        plot.adjusted(0, -plot.top() / 2, 0, 0), FChart->font());
+    painter->save();
+    painter->setClipRect(plot.adjusted(-kMarkerSize, -kMarkerSize, kMarkerSize, kMarkerSize));
+    PaintGraphPoints(*painter, *FGraph, position);
+    painter->restore();
+    if (!FMarksOn) return;
+    if (!FLaidOut) {
+      FMarks = LayoutGraphMarks(*FGraph, position, plot.adjusted(0, -plot.top() / 2, 0, 0), FChart->font());
+      FLaidOut = true;
+    }
+    PaintGraphMarks(*painter, FMarks, FChart->font());
   }
 
 private:
   QChart *FChart;
   const TGraph *FGraph = nullptr;
   QLineSeries *FSeries = nullptr;
+  bool FMarksOn = true;
+  bool FLaidOut = false;
+  QVector<TGraphMark> FMarks;
 };
 
 // One chart of the page with the graph it shows.
@@ -132,45 +150,33 @@ public:
 
   // Removes the graph (the title stays).
   void Clear() {
-    FMarks->SetGraph(nullptr, nullptr);
-    if (FSeries) {
-      FChart->removeSeries(FSeries);
-      delete FSeries;
-      FSeries = nullptr;
-    }
-    FGraph = TGraph();
+    RemoveSeries();
     SetBottomAxis(NewEvenAxis(0, 1));
   }
 
   void Draw(const TGraph &graph, const TGraphLook &look) {
-    Clear();
+    RemoveSeries();
     FGraph = graph;
     FLook = look;
     auto *series = new QLineSeries;
     series->setName(graph.Caption);
     series->setProperty("tag", graph.Item);
     QPen pen(GraphLook::Line, GraphLook::LineWidth);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
     series->setPen(pen);
-    series->setPointsVisible(true);
-    series->setMarkerSize(kMarkerSize);
+    // The coloured points are drawn over the line with the marks (TMarksItem).
+    series->setPointsVisible(false);
     QList<QPointF> points;
     points.reserve(graph.Points.size());
-    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
-    for (int i = 0; i < graph.Points.size(); ++i) {
-      points << QPointF(graph.Points[i].X, graph.Points[i].Y);
-      colours[i][QXYSeries::PointConfiguration::Color] = graph.Points[i].Colour;
-    }
+    for (const TGraphPoint &p : graph.Points) points << QPointF(p.X, p.Y);
     series->replace(points);
-    series->setPointsConfiguration(colours);
     FChart->addSeries(series);
     series->attachAxis(FLeft);
     FSeries = series;
     if (graph.Axis == TGraphAxis::Even) {
-      SetBottomAxis(NewEvenAxis(graph.XMin, graph.XMax));
-      FStep = 0;
-      Relabel();
+      // The labels go on before the axis joins the chart: one layout for all of them.
+      auto *axis = NewEvenAxis(graph.XMin, graph.XMax);
+      Label(axis, Step(axis));
+      SetBottomAxis(axis);
     } else {
       auto *axis = new QDateTimeAxis(FChart);
       axis->setFormat(DateDisplayFormat() + QStringLiteral("'<br>'") + ShortTimeDisplayFormat());
@@ -182,12 +188,12 @@ public:
     series->attachAxis(FBottom);
     SetBottomLabels(look.BottomLabels);
     FMarks->SetGraph(&FGraph, FSeries);
-    FMarks->setVisible(look.Marks);
+    FMarks->SetMarks(look.Marks);
   }
 
   void SetMarks(bool on) {
     FLook.Marks = on;
-    FMarks->setVisible(on);
+    FMarks->SetMarks(on);
   }
   void SetBottomLabels(bool on) {
     FLook.BottomLabels = on;
@@ -195,6 +201,16 @@ public:
   }
 
 private:
+  void RemoveSeries() {
+    FMarks->SetGraph(nullptr, nullptr);
+    if (FSeries) {
+      FChart->removeSeries(FSeries);
+      delete FSeries;
+      FSeries = nullptr;
+    }
+    FGraph = TGraph();
+    FStep = 0;
+  }
   QCategoryAxis *NewEvenAxis(double from, double to) {
     auto *axis = new QCategoryAxis(FChart);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -216,20 +232,26 @@ private:
     return plot > 50 ? plot : qMax(100.0, FView->width() - 120.0);
   }
   // The even axis labels every step-th point, as many as the plot's width holds.
-  void Relabel() {
-    auto *axis = qobject_cast<QCategoryAxis *>(FBottom);
-    if (!axis || !FSeries || FGraph.Axis != TGraphAxis::Even) return;
+  int Step(const QCategoryAxis *axis) const {
     const QFontMetricsF fm(axis->labelsFont());
     const double spacing =
         fm.horizontalAdvance(FGraph.Points.first().Time.toString(DateDisplayFormat())) + kLabelSpacing;
-    const int step = GraphLabelStep(FGraph.Points.size(), PlotWidth(), spacing);
-    if (step == FStep) return;
+    return GraphLabelStep(FGraph.Points.size(), PlotWidth(), spacing);
+  }
+  void Label(QCategoryAxis *axis, int step) {
     FStep = step;
     for (const QString &label : axis->categoriesLabels()) axis->remove(label);
     int shown = 0;
     for (int i = 0; i < FGraph.Points.size(); i += step, ++shown)
       axis->append(CategoryLabel(FGraph.Points[i].Time, shown % 2 == 1), FGraph.Points[i].X);
     axis->setRange(FGraph.XMin, FGraph.XMax);
+  }
+  // The plot's width changed: the labels again when another step fits.
+  void Relabel() {
+    auto *axis = qobject_cast<QCategoryAxis *>(FBottom);
+    if (!axis || !FSeries || FGraph.Axis != TGraphAxis::Even) return;
+    const int step = Step(axis);
+    if (step != FStep) Label(axis, step);
   }
 
   QChartView *FView = nullptr;

@@ -70,14 +70,19 @@ TEST(GraphPainter, MarksThatWouldCoverOthersAreLeftOut) {
   image.fill(Qt::white);
   QPainter painter(&image);
   int drawn = 0;
-  QVector<QRectF> boxes;
-  PaintGraphMarks(
-      painter, graph,
+  const QVector<TGraphMark> marks = LayoutGraphMarks(
+      graph,
       [&](const TGraphPoint &p) {
         ++drawn;
         return QPointF(10 + p.X * 3, 280 - p.Y * 40);
       },
       QRectF(0, 0, 1000, 300), QFont());
+  EXPECT_GT(marks.size(), 5);
+  EXPECT_LT(marks.size(), 60);
+  for (int i = 0; i < marks.size(); ++i)
+    for (int j = i + 1; j < marks.size(); ++j)
+      EXPECT_FALSE(marks[i].Box.intersects(marks[j].Box)) << i << " " << j;
+  PaintGraphMarks(painter, marks, QFont());
   painter.end();
   EXPECT_EQ(drawn, 300);  // every point is placed
   const int fill = PixelsOf(image, QColor(255, 255, 225), 2);

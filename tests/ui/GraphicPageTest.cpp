@@ -3,6 +3,7 @@
 // the two axis modes, the switches, the page's size rules and its failures.
 #include "common/DisplayFormats.h"
 #include "common/IniValues.h"
+#include "results/CellRules.h"
 #include "results/GraphSeries.h"
 #include "tests/ui/ResultsWindowFixture.h"
 #include "ui/GraphicPage.h"
@@ -166,12 +167,11 @@ TEST_F(GraphicPageTest, EvenlySpacedOrOnATimeAxis) {
   ASSERT_EQ(series->count(), 4);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(series->at(k), QPointF(k + 1, 1 + (3 + k) % 5));
-    EXPECT_EQ(series->pointConfiguration(k).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
-              graph->Points[k].Colour);
+    EXPECT_EQ(graph->Points[k].Colour, ResultColours::Code(1 + (3 + k) % 5));
   }
   EXPECT_EQ(series->pen().color(), QColor(0, 191, 0));
   EXPECT_EQ(series->pen().width(), 3);
-  EXPECT_TRUE(series->pointsVisible());
+  EXPECT_FALSE(series->pointsVisible());  // the coloured points are painted over it, as in the print
   auto *even = qobject_cast<QCategoryAxis *>(Bottom(page, 0));
   ASSERT_NE(even, nullptr);
   EXPECT_EQ(even->min(), 0);  // four points: 0 ... 5
