@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs SARVO from build/.
 #   ./run.sh            the program (Data/Data.fdb beside it is created when missing)
-#   ./run.sh --demo     the program with the device emulator on a pseudo-terminal as its device
+#   ./run.sh --demo     the program with the device emulator on a pseudo-terminal as its device: enter a
+#                       profile, then Тестирование (Ctrl+M) or the emulator's start button
+#                       (kill -USR1 <pid>) runs a whole session; SARVO_EMULATOR_ARGS passes options to
+#                       the emulator (e.g. --realtime for the device's own pace)
 #   ./run.sh --sample   a generated four-measurement series analysed by the command-line tool
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -43,11 +46,13 @@ if [ "$mode" = "--demo" ]; then
   # The emulator prints its pseudo-terminal; a fixed link to it is the remembered port.
   link="$PWD/$data/demo-port"
   out=$(mktemp)
-  ./build/sarvo-device-emulator --link "$link" >"$out" &
+  # shellcheck disable=SC2086 # the options are words
+  ./build/sarvo-device-emulator --link "$link" ${SARVO_EMULATOR_ARGS:-} >"$out" &
   emulator_pid=$!
   for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
   if ! [ -s "$out" ]; then echo "run.sh: the device emulator did not start" >&2; rm -f "$out"; exit 1; fi
-  echo "run.sh: device emulator on $(head -n1 "$out") ($link); kill -USR1 $emulator_pid presses its start button"
+  echo "run.sh: device emulator on $(head -n1 "$out") ($link)${SARVO_EMULATOR_ARGS:+ with $SARVO_EMULATOR_ARGS}"
+  echo "run.sh: enter a profile, then Тестирование or kill -USR1 $emulator_pid (the device's start button) runs a session"
   rm -f "$out"
   # the link becomes the remembered port, the other settings of Data/sx.dat stay
   ./build/sarvo-device --port "$link" remember-port --settings "$data/sx.dat" >/dev/null

@@ -4,8 +4,8 @@
 // 1. The widget dialog service (TTavMsgDlgs) is installed.
 // 2. Single instance: when "Mirel_Program" is held by another process, the information
 //    "Данная программа уже запущена на вашем компьютере." is shown and the program ends.
-// 3. Application name "SARVO"; program-wide objects: the log writer on Logs/ beside the program and
-//    the device object TPribor.
+// 3. Application name "SARVO"; program-wide objects: the log writer on Logs/ beside the program,
+//    the device object TPribor and the mail worker with its mailer (account in Data/mail.ini).
 // 4. The data module (TfdmMain::Start with Data/database.ini): a missing or unwritable database is
 //    reported and logged by the data module, and the program ends.
 // 5. The users window TfPatients is the main window: Start() lists the users and finds the device;
@@ -15,6 +15,8 @@
 #include "common/DialogService.h"
 #include "common/SingleInstance.h"
 #include "device/MiPribor.h"
+#include "mail/MailSender.h"
+#include "results/ResultsMailer.h"
 #include "store/DBMain.h"
 #include "store/TavLogs.h"
 #include "ui/Patients.h"
@@ -86,6 +88,10 @@ int main(int argc, char *argv[]) {
   // program-wide objects, created before any window and kept until the program ends
   StartLogWriter(LogsDir());
   TPribor device;
+  TMailSender mailSender;
+  TResultsMailer mailer(mailSender,
+                        [](const QString &text, bool error) { AddToLog(text, error ? rtError : rtOther); });
+  SetProgramMailer(&mailer);
 
   int code = 0;
   {
@@ -102,6 +108,7 @@ int main(int argc, char *argv[]) {
     }
     fdmMain = nullptr;
   }
+  SetProgramMailer(nullptr);
 
   WaitForEmptyLogQueue(kLogQueueWaitMs);
   StopLogWriter();

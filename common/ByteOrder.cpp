@@ -15,6 +15,10 @@ void PutU32BE(std::vector<uint8_t> &out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t((value >> shift) & 0xFF));
 }
 
+uint32_t GetU32LE(const uint8_t *p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 void PutU32LE(std::vector<uint8_t> &out, uint32_t value) {
   for (int shift = 0; shift <= 24; shift += 8) out.push_back(uint8_t((value >> shift) & 0xFF));
 }

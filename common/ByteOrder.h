@@ -21,6 +21,7 @@ uint32_t GetU32BE(const uint8_t *p);
 void PutU32BE(std::vector<uint8_t> &out, uint32_t value);
 
 // 32-bit value, low byte first (the value in the head of a device data block).
+uint32_t GetU32LE(const uint8_t *p);
 void PutU32LE(std::vector<uint8_t> &out, uint32_t value);
 
 }  // namespace ByteOrder

@@ -17,6 +17,7 @@ uint8_t Checksum(const std::vector<uint8_t> &bytes);
 // The byte orders of frames and data live in common/ByteOrder.h; the link's code names them here.
 using ByteOrder::GetU16LE;
 using ByteOrder::GetU32BE;
+using ByteOrder::GetU32LE;
 using ByteOrder::PutU16LE;
 using ByteOrder::PutU32BE;
 using ByteOrder::PutU32LE;

@@ -61,6 +61,7 @@ void TPribor::Init(const QString &numPort) {
   // A reopened port starts a new stream: nothing of an earlier measurement is pending.
   FDataMarker = false;
   FDiscardingData = false;
+  FBoundaryCarry.clear();
   SendCommand(CmdIdentity, {});
 }
 
@@ -113,6 +114,7 @@ void TPribor::ParseAnswer(int count) {
     // The rest of an abandoned stream never came: this chunk is an answer again.
     FDiscardingData = false;
     FDataMarker = false;
+    FBoundaryCarry.clear();
   }
   const TAnswer a = PriborProtocol::ParseAnswer(COM_RX_buffer.data(), size_t(count), FDataMarker);
   switch (a.kind) {
@@ -127,6 +129,7 @@ void TPribor::ParseAnswer(int count) {
     case TAnswerKind::MeasStatus:
       if (a.status == StatusDataFollows) {
         currentMeasByte = 0;
+        FBoundaryCarry.clear();
         FDataMarker = true;
         if (measing) {
           measData.clear();
@@ -150,24 +153,58 @@ void TPribor::ParseAnswer(int count) {
     case TAnswerKind::Data:
       if (measing || FDataMarker) FLastDataInTime = now;
       if (!FDataMarker) break;
+      if (!FDiscardingData && size_t(count) > ProgressChunk) Post(&TPribor::measProgress);
+      CollectData(COM_RX_buffer.data(), size_t(count));
       if (FDiscardingData) {
-        currentMeasByte += count;
         if (currentMeasByte >= int32_t(MeasDataBytes)) {
           FDiscardingData = false;
           FDataMarker = false;
+          FBoundaryCarry.clear();
         }
         break;
       }
-      if (size_t(count) > ProgressChunk) Post(&TPribor::measProgress);
-      measData.insert(measData.end(), COM_RX_buffer.begin(), COM_RX_buffer.begin() + count);
-      currentMeasByte += count;
       // The end is looked at after a whole chunk only: a chunk that jumps past it ends nothing.
       if (currentMeasByte == int32_t(MeasDataBytes)) {
         measing = false;
         FDataMarker = false;
+        FBoundaryCarry.clear();  // bytes past the end belong to no measurement
       }
       break;
     case TAnswerKind::Ignored: break;
+  }
+}
+
+void TPribor::CollectData(const uint8_t *chunk, size_t count) {
+  // Bytes held back at a block boundary go in front of this chunk.
+  std::vector<uint8_t> joined;
+  if (!FBoundaryCarry.empty()) {
+    joined.swap(FBoundaryCarry);
+    joined.insert(joined.end(), chunk, chunk + count);
+    chunk = joined.data();
+    count = joined.size();
+  }
+  size_t pos = 0;
+  while (pos < count) {
+    const size_t offset = size_t(currentMeasByte);
+    if (offset % BlockSize == 0 && offset <= MeasDataBytes) {
+      const size_t left = count - pos;
+      if (IsStartRequestFrame(chunk + pos, left, FSNData)) {
+        // The start button pressed while the data arrive: not data. Handed on like any start
+        // request; the window layer drops it while a session runs.
+        pos += StartRequestFrameSize;
+        Post(&TPribor::startRequested);
+        continue;
+      }
+      if (MayBeStartRequestFrame(chunk + pos, left, FSNData)) {
+        FBoundaryCarry.assign(chunk + pos, chunk + count);
+        return;
+      }
+    }
+    const size_t toBoundary = offset < MeasDataBytes ? BlockSize - offset % BlockSize : count - pos;
+    const size_t take = std::min(toBoundary, count - pos);
+    if (!FDiscardingData) measData.insert(measData.end(), chunk + pos, chunk + pos + take);
+    currentMeasByte += int32_t(take);
+    pos += take;
   }
 }
 
@@ -198,6 +235,7 @@ std::vector<uint8_t> TPribor::Meas(int32_t points, int32_t period) {
   FLastDataInTime = Tick();
   FDataMarker = false;
   FDiscardingData = false;
+  FBoundaryCarry.clear();
   currentMeasByte = 0;
   measData.clear();
   auto abandon = [this] {

@@ -9,10 +9,13 @@
 // - The receive handler reads everything waiting in the port (at most the 4400-byte input queue) and
 //   interprets the chunk as a whole by its byte 5. Nothing is reassembled across chunks.
 // - While a measurement's data are being collected, every chunk is data: nothing in it is taken for an
-//   identity, device-function or start answer. The data that follow a data-follows answer nobody
-//   waits for (the measurement was stopped before), and the rest of a measurement that ended early
-//   (stopped, or the watchdog fired), are read and dropped; after a pause of 5000 ms, a reopening of
-//   the port or the next measurement the link interprets answers again.
+//   identity or device-function answer. The one exception is the start request the device sends when
+//   its button is pressed mid-test: a whole start-request frame at a block boundary of the stream
+//   (PriborProtocol.h) is taken out of the data and emitted as startRequested, so the measurement
+//   stays whole. Bytes at a boundary that may begin such a frame wait for the next chunk. The data that
+//   follow a data-follows answer nobody waits for (the measurement was stopped before), and the rest of a
+//   measurement that ended early (stopped, or the watchdog fired), are read and dropped; after a pause of
+//   5000 ms, a reopening of the port or the next measurement the link interprets answers again.
 // - A port whose line dies (read or resource error: an unplugged adapter, a closed pseudo-terminal)
 //   is closed, so Connected() turns false and nothing keeps waking the event loop.
 // - A device-function answer needs its bytes 6 and 7 (8 bytes at least); a shorter one is ignored.
@@ -126,6 +129,9 @@ private:
   void SendCommand(uint8_t command, const std::vector<uint8_t> &data);
   void ComPortRxChar();
   void ParseAnswer(int count);
+  // Appends a data chunk to the measurement (or counts it, when the stream is dropped), taking out
+  // a start request found at a block boundary.
+  void CollectData(const uint8_t *chunk, size_t count);
   bool ProbePort(const QString &name);
   // Runs the event loop until done() or expired() holds; true when done() holds.
   bool WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired);
@@ -156,6 +162,8 @@ private:
   // data-follows answer nobody waits for, is read to its end and dropped; a chunk after a pause of
   // the link watchdog's length is an answer again.
   bool FDiscardingData = false;
+  // The bytes at a block boundary that may begin a start request, held for the next chunk.
+  std::vector<uint8_t> FBoundaryCarry;
 
   TPortFactory FFactory;
   TPortLister FLister;

@@ -27,6 +27,33 @@ std::vector<uint8_t> MeasControlData(uint8_t mode, int32_t period, int32_t point
   return data;
 }
 
+namespace {
+// The head of a start-request frame for this address: 5A, four address bytes, 17, status 5.
+std::vector<uint8_t> StartRequestHead(uint32_t snData) {
+  std::vector<uint8_t> head{FrameStart};
+  ByteUtils::PutU32BE(head, snData);
+  head.push_back(CmdMeasControl);
+  head.push_back(StatusStartRequest);
+  return head;
+}
+}  // namespace
+
+bool IsStartRequestFrame(const uint8_t *bytes, size_t count, uint32_t snData) {
+  if (count < StartRequestFrameSize) return false;
+  const std::vector<uint8_t> head = StartRequestHead(snData);
+  for (size_t i = 0; i < head.size(); ++i)
+    if (bytes[i] != head[i]) return false;
+  return ByteUtils::Checksum(bytes, StartRequestFrameSize - 1) == bytes[StartRequestFrameSize - 1];
+}
+
+bool MayBeStartRequestFrame(const uint8_t *bytes, size_t count, uint32_t snData) {
+  if (count == 0 || count >= StartRequestFrameSize) return false;
+  const std::vector<uint8_t> head = StartRequestHead(snData);
+  for (size_t i = 0; i < count && i < head.size(); ++i)
+    if (bytes[i] != head[i]) return false;
+  return true;
+}
+
 TAnswer ParseAnswer(const uint8_t *chunk, size_t count, bool collectingData) {
   TAnswer a;
   if (collectingData) {

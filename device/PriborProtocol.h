@@ -15,6 +15,11 @@
 //       bytes 6..15 the ten parameter bytes echoed
 //   19  device function, at least 8 bytes: byte 6 ResNos, byte 7 ResOrgan
 //   any other byte 5, or any chunk while a measurement's data are collected: data
+// While the data of a measurement arrive, the device may still report its start button between two
+// blocks (the person presses it mid-test). The link then looks, at every block boundary of the
+// stream (after 0, 4107, 8214, ... 131424 data bytes), for a whole start-request frame: 17 bytes,
+// 5A, the device's address, 11 (17), status 5, eight more bytes and a checksum over the sixteen
+// before it. Such a frame is taken out of the data; anything else there is data.
 //
 // Measuring-control data (command 17, ten bytes): byte 0 mode (0 read parameters, 1 write parameters,
 // 2 start), bytes 1..5 zero, bytes 6..7 period (low byte first), bytes 8..9 points (low byte first);
@@ -84,6 +89,13 @@ struct TAnswer {
   uint8_t res1 = 0;  // ResOrgan, byte 7
   uint8_t res2 = 0;  // ResNos, byte 6
 };
+
+// A whole start-request frame at bytes (count may be longer; only the first 17 bytes are looked at).
+constexpr size_t StartRequestFrameSize = MeasControlAnswerMin;
+bool IsStartRequestFrame(const uint8_t *bytes, size_t count, uint32_t snData);
+// True when the count bytes (fewer than 17) agree with the beginning of a start-request frame, so
+// that the next chunk must be seen to tell.
+bool MayBeStartRequestFrame(const uint8_t *bytes, size_t count, uint32_t snData);
 
 // Classifies one received chunk. While a measurement's data are collected (collectingData) every
 // chunk is data, whatever its byte 5 holds. Too short answers are Ignored (a device-function answer

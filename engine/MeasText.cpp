@@ -306,9 +306,8 @@ std::string MakeStoredText(const std::vector<std::vector<uint16_t>> &signals) {
   return out;
 }
 
-void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signals, int periodMks) {
-  WriteWholeFile(fileName,
-                 MakeMeasureFileHeader(periodMks, kSamplesPerMeasurement) + MakeStoredText(signals));
+void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signals, int periodMks, int points) {
+  WriteWholeFile(fileName, MakeMeasureFileHeader(periodMks, points) + MakeStoredText(signals));
 }
 
 void WriteStoredTextFile(const std::string &fileName, const std::string &storedText, int periodMks,
@@ -318,10 +317,13 @@ void WriteStoredTextFile(const std::string &fileName, const std::string &storedT
 
 std::string MakeMeasureFileName(const std::string &person, const std::string &date, const std::string &time,
                                 bool female, int age, const std::string &extension) {
-  std::string t = time;
-  for (char &c : t)
-    if (c == ':') c = '.';
-  return person + "_" + date + "_" + t + "_" + (female ? "Ж" : "М") + "_" + std::to_string(age) + "." +
+  auto replaced = [](std::string text, const char *what, char by) {
+    for (char &c : text)
+      if (c != 0 && std::strchr(what, c)) c = by;
+    return text;
+  };
+  return replaced(person, "/\\", '-') + "_" + replaced(date, ":/\\", '.') + "_" +
+         replaced(time, ":/\\", '.') + "_" + (female ? "Ж" : "М") + "_" + std::to_string(age) + "." +
          extension;
 }
 

@@ -59,7 +59,7 @@ std::string MakeStoredText(const std::vector<std::vector<uint16_t>> &signalList)
 // Header + samples of the signals ("@@@" between them): the device console's .brt2 (one signal)
 // and .brt3 (a series). Throws EInOutError when the file cannot be written.
 void WriteMeasureFile(const std::string &fileName, const TSignalArrays &signalList,
-                      int periodMks = kStandardPeriodMks);
+                      int periodMks = kStandardPeriodMks, int points = kSamplesPerMeasurement);
 // Header + a stored text unchanged + one CR LF: the database export of a measuring.
 void WriteStoredTextFile(const std::string &fileName, const std::string &storedText,
                          int periodMks = kStandardPeriodMks, int points = kSamplesPerMeasurement);
@@ -71,7 +71,9 @@ struct TMeasureFileName {
   int sex = kSexMale;     // engine code recovered from the letter: "М" male, anything else female
   int age = 0;
 };
-// <person>_<date>_<time>_<sex letter>_<age>.<extension>; every ":" of the time becomes ".".
+// <person>_<date>_<time>_<sex letter>_<age>.<extension>; every ":" of the time becomes ".". A name is
+// one file: a "/" or "\\" of date or time (a locale's date separator) becomes "." too, one of the person
+// "-".
 std::string MakeMeasureFileName(const std::string &person, const std::string &date, const std::string &time,
                                 bool female, int age, const std::string &extension);
 // Recovers person, sex letter and age from a file name (a folder in front is ignored; the extension

@@ -17,6 +17,18 @@ const QString AccountNotSet =
     QStringLiteral("Письма не отправляются: не настроена почтовая учётная запись (%1).");
 }  // namespace MailTexts
 
+namespace {
+TResultsMailer *g_programMailer = nullptr;
+}  // namespace
+
+TResultsMailer *ProgramMailer() { return g_programMailer; }
+
+TResultsMailer *SetProgramMailer(TResultsMailer *mailer) {
+  TResultsMailer *previous = g_programMailer;
+  g_programMailer = mailer;
+  return previous;
+}
+
 QString MailErrorText(TMailErrorKind kind, const QString &detail) {
   QString words;
   switch (kind) {

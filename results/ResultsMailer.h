@@ -70,3 +70,10 @@ private:
   bool FAccountNoticeLogged = false;
   QHash<quint64, QPointer<QObject>> FForms;  // mails on their way and the form of each
 };
+
+// The program's one mailer: created with its worker at start-up beside the other program-wide
+// objects (so the missing account is logged once per run) and cleared before it goes; the
+// results window mails through it. nullptr when none is set: nothing is mailed. Setting returns
+// the one set before.
+TResultsMailer *ProgramMailer();
+TResultsMailer *SetProgramMailer(TResultsMailer *mailer);

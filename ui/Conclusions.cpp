@@ -266,6 +266,9 @@ QWidget *TfConclusions::CreateHeader() {
   QPalette green = lMailSending->palette();
   green.setColor(QPalette::WindowText, kMailLabel);
   lMailSending->setPalette(green);
+  QSizePolicy keepPlace = lMailSending->sizePolicy();  // the header does not move when it shows
+  keepPlace.setRetainSizeWhenHidden(true);
+  lMailSending->setSizePolicy(keepPlace);
   lMailSending->hide();
   boxes->addWidget(cbShowTrend);
   boxes->addWidget(cbShowGraphic);

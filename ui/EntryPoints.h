@@ -1,4 +1,5 @@
 // Entry points of the windows that the users window opens; each window's unit fills its own.
+// (The measuring session, ShowMeasuring, is declared with its window in DlgMeasuring.h.)
 #pragma once
 
 #include "store/PatientData.h"
@@ -6,9 +7,6 @@
 class QWidget;
 class TMeasuresModel;
 
-// The measuring session for a user and a number of tests: 1 when the session finished,
-// 3 when the link to the device was lost, 2 otherwise.
-int ExecuteMeasuring(int patientId, int tests, QWidget *parent);
 // The results window for a user; afterSession is true right after a finished session.
 void ShowConclusions(const TPatientData &patient, bool afterSession, QWidget *parent);
 // The diary editor of a row of the results window's measurement list (its COMMENT); saving goes

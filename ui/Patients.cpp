@@ -7,9 +7,11 @@
 #include "common/PasswordHash.h"
 #include "common/SxSettings.h"
 #include "device/MiPribor.h"
+#include "store/DBMain.h"
 #include "store/ExportFolders.h"
 #include "store/TavLogs.h"
 #include "ui/AddPatient.h"
+#include "ui/DlgMeasuring.h"
 #include "ui/EntryPoints.h"
 #include "ui/PatientsRules.h"
 #include "ui/PortSetupDialog.h"
@@ -72,7 +74,6 @@ QPixmap DeviceButtonPicture() {
 
 TPatientsHooks::TPatientsHooks()
     : EditPatient(&TfAddPatient::Execute),
-      RunMeasuring(&ExecuteMeasuring),
       ShowResults(&ShowConclusions),
       ShowExport(&ShowExchangeExport),
       RunImport(&RunExchangeImport),
@@ -81,7 +82,7 @@ TPatientsHooks::TPatientsHooks()
       Now([] { return QDateTime::currentDateTime(); }) {}
 
 TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
-    : QWidget(parent), FDevice(device), FPatients(dataModule) {
+    : QWidget(parent), FDevice(device), FDataModule(dataModule), FPatients(dataModule) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("SARVO. Пользователи"));
@@ -645,7 +646,8 @@ void TfPatients::Measure() {
   if (tests <= 0)
     TavMessageDlg(DlgTitles::Information, PatientsRules::FirstTestText(), mtInformation, mbOK,
                   DlgCaptions::OK, 0, this);
-  const int result = FHooks.RunMeasuring ? FHooks.RunMeasuring(id, kTestsPerSession, this) : 2;
+  const int result =
+      ShowMeasuring(id, kTestsPerSession, FDevice, FDataModule ? FDataModule->DB() : nullptr, this);
   if (result != 1) {
     // Every test a session finished has stamped the user's LAST_MEAS, also when the session
     // stopped early: the list is read again, so that the fatigue rule and an edit of the profile
@@ -658,7 +660,7 @@ void TfPatients::Measure() {
       FAfterSession = true;
       Analysis();
     }
-  } else if (result == 3) {
+  } else if (result == 3 || !FDevice->Connected()) {
     SetReady(false);
   }
 }

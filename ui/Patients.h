@@ -6,9 +6,14 @@
 // Entering a protected profile asks for the password and checks it against the stored hash.
 // Editing renames the user's export folder; deleting removes the profile from the database only,
 // or with its export files. Тестирование keeps the fatigue rule and gives the first-test
-// information; after a session that ended early (result 2 or 3) the user list is read again as
-// after a finished one, since each test a session finished has stamped LAST_MEAS, which the
-// fatigue rule and an edit of the profile must see. Closing waits for the log queue.
+// information, then runs the measuring session (ShowMeasuring, ui/DlgMeasuring.h) with the window's
+// device and database. A finished session (1) tells the user to take the device off and opens the
+// results window after the session; a lost device (3) makes the window not ready; so does a session
+// that ended otherwise while the device's port closed under it (an unplugged adapter), so that the
+// notice says what to do instead of a button that does nothing. After a session that ended early
+// the user list is read again as after a finished one, since each test a session finished has
+// stamped LAST_MEAS, which the fatigue rule and an edit of the profile must see. Closing waits for
+// the log queue.
 #pragma once
 
 #include "store/PatientData.h"
@@ -35,7 +40,6 @@ constexpr QEvent::Type kStartRequestEvent = static_cast<QEvent::Type>(QEvent::Us
 // What the users window opens and which clock it reads; tests replace them.
 struct TPatientsHooks {
   std::function<bool(TPatientData &, QWidget *)> EditPatient;
-  std::function<int(int patientId, int tests, QWidget *)> RunMeasuring;
   std::function<void(const TPatientData &, bool afterSession, QWidget *)> ShowResults;
   std::function<void(const TPatientData &, QWidget *)> ShowExport;
   std::function<void(QWidget *)> RunImport;
@@ -72,6 +76,8 @@ public:
 
   TPatientsHooks &Hooks() { return FHooks; }
   TPatientList &Patients() { return FPatients; }
+  // The program's device object (null: no device at all).
+  TPribor *Device() const { return FDevice; }
 
   bool IsUserPage() const;
   bool Ready() const { return FReady; }
@@ -146,6 +152,7 @@ private:
   QDateTime Now() const;
 
   TPribor *FDevice = nullptr;
+  TfdmMain *FDataModule = nullptr;
   TPatientList FPatients;
   TPatientsHooks FHooks;
   bool FReady = true;

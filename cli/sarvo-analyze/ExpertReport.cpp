@@ -6,6 +6,7 @@
 #include "engine/Grades.h"
 #include "engine/OrganNames.h"
 #include "engine/SharedRoutines.h"
+#include "engine/TestAnalysis.h"
 #include "engine/sarvo_core.h"
 
 namespace {
@@ -70,21 +71,20 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
   doc = AnalysisJson(fileName, meases);
   const std::string measurementText = AnalysisText(fileName, meases);
 
-  // The order of a stored analysis: codes, matrix, device data, semaphore, organs at risk, level.
+  // The analysis itself, in the order the measuring session uses too.
   TSarvoCore core(mode, options.sex, options.age, device.get());
-  const std::string processText = core.ProcessMeasurements(std::move(meases));
-  std::vector<int> res1;
-  std::vector<int> res2;
-  core.BuildCodeArrays(res1, res2);
-  TGridView matrix;
-  core.FillMatrix(matrix, TSarvoCore::OrganIds(), false);
-  result.columns = TSessionRules::OrganStateColumns(core);
-  result.vectors = TSessionRules::TestVectors(core, res1, res2, options.age);
-  const std::vector<int> &c = result.vectors.C;
-  uint8_t resOrgan = 0;
-  uint8_t resNos = 0;
-  const bool deviceOk = core.GetAdditionalData(resOrgan, resNos);
-  const TOverallLevel overall = GetOverallLevel(c[1], resOrgan, resNos, options.age);
+  TTestResult analysis = AnalyseTest(core, std::move(meases), options.age);
+  const std::string &processText = analysis.processText;
+  const std::vector<int> &res1 = analysis.res1;
+  const std::vector<int> &res2 = analysis.res2;
+  const TGridView &matrix = analysis.matrix;
+  const bool deviceOk = analysis.deviceOk;
+  const uint8_t resOrgan = analysis.resOrgan;
+  const uint8_t resNos = analysis.resNos;
+  const TOverallLevel &overall = analysis.overall;
+  result.columns = analysis.columns;
+  result.vectors = analysis.vectors;
+  // Further views of the same analysis, for the report only.
   const std::vector<TCoeffRow> organRows = core.GetCoeffs(TSarvoCore::OrganIds(), false);
   const std::vector<TCoeffRow> stateRows = core.GetCoeffs(TSarvoCore::StateIds(), true);
   TExprtSys &sys = *core.ExpSys();
@@ -112,7 +112,7 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
   nlohmann::json semaphore = nlohmann::json::object();
   for (int id = 100; id <= 104; ++id) semaphore[std::to_string(id)] = sys.GetSemaphore(id, 1000);
   doc["semaphore"] = semaphore;
-  doc["sum12"] = c[1];
+  doc["sum12"] = analysis.sum12;
   doc["device"] = {{"ok", deviceOk}, {"ResOrgan", resOrgan}, {"ResNos", resNos}};
   doc["overall"] = {{"ok", overall.ok}, {"code", overall.code}, {"level", overall.level}};
   auto rowsJson = [](const std::vector<TCoeffRow> &rows) {
@@ -154,7 +154,7 @@ TTestAnalysis AnalyseInput(const std::string &fileName, const TExpertOptions &op
                 semaphore["100"].get<int>(), semaphore["101"].get<int>(), semaphore["102"].get<int>(),
                 semaphore["103"].get<int>(), semaphore["104"].get<int>());
   t += line;
-  std::snprintf(line, sizeof line, "Органов в зоне риска: %d\n", c[1]);
+  std::snprintf(line, sizeof line, "Органов в зоне риска: %d\n", analysis.sum12);
   t += line;
   if (deviceOk)
     std::snprintf(line, sizeof line, "Прибор: ResOrgan %d, ResNos %d\n", resOrgan, resNos);

@@ -26,3 +26,4 @@ int RunImport(const QStringList &args);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
 int RunReport(const QStringList &args);
+int RunMail(const QStringList &args);

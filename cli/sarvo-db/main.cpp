@@ -22,7 +22,8 @@ const TDbCommand kCommands[] = {
      "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
     {"import", "PATH FILE [--into ID | --new-user]",
      "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
-    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)", RunResults},
+    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)",
+     RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
     {"report",
@@ -31,6 +32,9 @@ const TDbCommand kCommands[] = {
      "the results window's printed report as PDF: one result, two to five side by side, or up to three "
      "graphs (items 0 ... 20) of a period (yyyy-MM-dd) on one sheet or on --sheets",
      RunReport},
+    {"mail", "PATH --result ID[,ID...] --to ADDRESS [--dry-run]",
+     "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
+     RunMail},
 };
 
 int Usage(FILE *out) {

@@ -54,6 +54,7 @@ TEST(ByteOrder, U32BothOrders) {
     Bytes little;
     ByteOrder::PutU32LE(little, c.value);
     EXPECT_EQ(little, Bytes(c.bigEndian.rbegin(), c.bigEndian.rend()));
+    EXPECT_EQ(ByteOrder::GetU32LE(little.data()), c.value);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -345,4 +346,38 @@ TEST(DeviceLink, StartRequestHandlerRunsAWholeMeasurement) {
   const auto got = Decode(data);
   ASSERT_TRUE(got);
   EXPECT_TRUE(*got == l.emulator.sent(1));
+}
+
+TEST(DeviceLink, StartRequestBetweenTwoDataBlocksLeavesTheMeasurementWhole) {
+  // The emulator sends a start request between blocks 16 and 17 of its second measurement.
+  Link l({"--seed", "9", "--start-in-data", "2", "--data-delay", "20"});
+  ASSERT_TRUE(l.connect());
+  QSignalSpy starts(&l.pribor, &TPribor::startRequested);
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<uint8_t> data = l.pribor.Meas(65536, 1526);
+    ASSERT_TRUE(l.pribor.MeasResult());
+    const auto got = Decode(data);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == l.emulator.sent(n));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts.count(), n - 1);
+  }
+  EXPECT_TRUE(l.dialogs.records().isEmpty());
+}
+
+TEST(DeviceLink, StartButtonPressedWhileDataGoOutComesBetweenTwoBlocks) {
+  // At the device's own pace a measurement's data take about 11.4 s; the button is pressed a second
+  // into them.
+  Link l({"--seed", "10", "--realtime"});
+  ASSERT_TRUE(l.connect());
+  QSignalSpy starts(&l.pribor, &TPribor::startRequested);
+  QTimer::singleShot(TPribor::ParamsDelayMs + 1300, [&] { l.emulator.pressStartBySignal(); });
+  const std::vector<uint8_t> data = l.pribor.Meas(65536, 1526);
+  ASSERT_TRUE(l.pribor.MeasResult());
+  const auto got = Decode(data);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(*got == l.emulator.sent(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(starts.count(), 1);
 }

@@ -92,3 +92,20 @@ TEST(MeasData, FirstSamplesCountInTheMeanOnly) {
   EXPECT_NEAR(c.mean, (4095.0 * 65530 + 4000) / 65536, 1e-9);
   EXPECT_TRUE(c.artifacts);  // mean above 4090
 }
+
+TEST(MeasData, EncodedStreamDecodesBackAndCarriesTheBlockHeads) {
+  auto samples = std::make_unique<TSignalArray>();
+  for (size_t j = 0; j < samples->size(); ++j) (*samples)[j] = Ramp(j);
+  const std::vector<uint8_t> stream = MeasData::EncodeMeasData(*samples, 0x21003039);
+  ASSERT_EQ(stream.size(), 131424u);
+  auto back = std::make_unique<TSignalArray>();
+  ASSERT_TRUE(MeasData::DecodeMeasData(stream, *back));
+  EXPECT_TRUE(*back == *samples);
+  // Block 2: 5A, the address, 12, first index 4096 little-endian; its tail the block's checksum.
+  const size_t b2 = 2 * 4107;
+  EXPECT_EQ(std::vector<uint8_t>(stream.begin() + b2, stream.begin() + b2 + 10),
+            (std::vector<uint8_t>{0x5A, 0x21, 0x00, 0x30, 0x39, 0x12, 0x00, 0x10, 0x00, 0x00}));
+  uint8_t sum = 0;
+  for (size_t i = b2; i < b2 + 4106; ++i) sum = uint8_t(sum + stream[i]);
+  EXPECT_EQ(stream[b2 + 4106], sum);
+}

@@ -142,3 +142,27 @@ TEST(PriborAnswers, FieldsOfTheAnswers) {
   EXPECT_EQ(fn.res2, 0x0B);  // ResNos, byte 6
   EXPECT_EQ(fn.res1, 0x0C);  // ResOrgan, byte 7
 }
+
+TEST(PriborAnswers, StartRequestFrameInsideTheDataStream) {
+  const std::vector<uint8_t> frame{0x5A, 0x21, 0x00, 0x30, 0x39, 0x11, 0x05, 0,   0,
+                                   0,    0,    0,    0xF6, 0x05, 0,    0,    0xF5};
+  ASSERT_EQ(ByteUtils::Checksum(frame.data(), 16), 0xF5);
+  const uint32_t sn = 0x21003039;
+  EXPECT_TRUE(IsStartRequestFrame(frame.data(), frame.size(), sn));
+  EXPECT_FALSE(IsStartRequestFrame(frame.data(), 16, sn));                    // too short
+  EXPECT_FALSE(IsStartRequestFrame(frame.data(), frame.size(), 0x21003038));  // another address
+  std::vector<uint8_t> other = frame;
+  other[6] = 2;  // data follows: no start request
+  EXPECT_FALSE(IsStartRequestFrame(other.data(), other.size(), sn));
+  other = frame;
+  other[16] ^= 1;  // checksum
+  EXPECT_FALSE(IsStartRequestFrame(other.data(), other.size(), sn));
+  // A beginning that agrees with the frame needs the next chunk; a data block's head does not
+  // agree from its command byte on.
+  for (size_t n = 1; n < 17; ++n) EXPECT_TRUE(MayBeStartRequestFrame(frame.data(), n, sn)) << n;
+  EXPECT_FALSE(MayBeStartRequestFrame(frame.data(), 17, sn));
+  const std::vector<uint8_t> block{0x5A, 0x21, 0x00, 0x30, 0x39, 0x12, 0, 8};
+  EXPECT_TRUE(MayBeStartRequestFrame(block.data(), 5, sn));
+  EXPECT_FALSE(MayBeStartRequestFrame(block.data(), 6, sn));
+  EXPECT_FALSE(MayBeStartRequestFrame(block.data(), 8, sn));
+}

@@ -1,5 +1,7 @@
 // TPribor over the in-process port: answers, the measurement's state, waits and the port search.
 #include "common/Delay.h"
+#include "device/ByteUtils.h"
+#include "device/IdentifiedDevice.h"
 #include "device/MiPribor.h"
 #include "device/PortSettingsEditor.h"
 #include "device/PriborProtocol.h"
@@ -429,4 +431,123 @@ TEST(Pribor, AfterAnAbandonedStreamFallsQuietAnswersCountAgain) {
   Delay(TPribor::MeasWatchdogMs + 200);
   f.port->deliver(other);
   EXPECT_EQ(f.pribor->SNData(), 0x31003039u);
+}
+
+namespace {
+
+// A measurement's stream as the device sends it: 32 blocks, each 5A, the address, 12, the first
+// sample's index, 2048 samples, a checksum.
+QByteArray DeviceStream() {
+  QByteArray s;
+  for (int k = 0; k < 32; ++k) {
+    QByteArray block = B({0x5A, 0x21, 0x00, 0x30, 0x39, 0x12, (k * 2048) & 0xFF, (k * 2048) >> 8, 0, 0});
+    for (int i = 0; i < 2048; ++i) {
+      const int v = (k * 2048 + i) * 7 % 4096;
+      block.append(char(v & 0xFF)).append(char(v >> 8));
+    }
+    block.append(char(
+        ByteUtils::Checksum(reinterpret_cast<const uint8_t *>(block.constData()), size_t(block.size()))));
+    s += block;
+  }
+  return s;
+}
+
+// A start request exactly as the device sends it (with its checksum).
+QByteArray StartRequestFrame() {
+  QByteArray a = Status(5);
+  a[16] = char(ByteUtils::Checksum(reinterpret_cast<const uint8_t *>(a.constData()), 16));
+  return a;
+}
+
+}  // namespace
+
+TEST(Pribor, StartRequestBetweenDataBlocksIsTakenOutOfTheMeasurement) {
+  const QByteArray stream = DeviceStream();
+  const QByteArray start = StartRequestFrame();
+  const int b16 = 16 * int(BlockSize);
+  struct TCase {
+    const char *what;
+    QList<QByteArray> chunks;
+  };
+  const TCase cases[] = {
+      {"alone between two blocks", {stream.left(b16), start, stream.mid(b16)}},
+      {"in one chunk with the blocks around it",
+       {stream.left(b16 - 1000), stream.mid(b16 - 1000, 1000) + start + stream.mid(b16, 2000),
+        stream.mid(b16 + 2000)}},
+      {"split over two chunks", {stream.left(b16) + start.left(5), start.mid(5) + stream.mid(b16)}},
+      {"split inside its head, the next block too",
+       {stream.left(b16) + start.left(2), start.mid(2) + stream.mid(b16, 3), stream.mid(b16 + 3)}},
+      {"before the first block", {start + stream.left(5000), stream.mid(5000)}},
+      {"after the last block, in the same chunk", {stream.left(b16), stream.mid(b16) + start}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.pribor->Init("ttyX");
+    f.port->deliver(Identity());
+    f.measuringDevice(c.chunks);
+    QSignalSpy startSpy(f.pribor.get(), &TPribor::startRequested);
+    const auto data = f.pribor->Meas(65536, 1526);
+    ASSERT_TRUE(f.pribor->MeasResult());
+    ASSERT_EQ(data.size(), MeasDataBytes);
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(data.data()), int(data.size())) == stream);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(startSpy.count(), 1);
+    EXPECT_TRUE(f.dialogs.records().isEmpty());
+  }
+}
+
+TEST(Pribor, InsideABlockOrWithoutItsChecksumAStartRequestIsData) {
+  // The frame's bytes stand in for data bytes, so the stream keeps its length and stays whole.
+  QByteArray badSum = StartRequestFrame();
+  badSum[16] = char(badSum[16] + 1);
+  const int b3 = 3 * int(BlockSize);
+  const struct {
+    const char *what;
+    int at;
+    QByteArray frame;
+  } cases[] = {{"inside a block", b3 + 100, StartRequestFrame()},
+               {"wrong checksum at a boundary", b3, badSum}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray stream = DeviceStream();
+    stream.replace(c.at, c.frame.size(), c.frame);
+    Fixture f;
+    f.pribor->Init("ttyX");
+    f.port->deliver(Identity());
+    f.measuringDevice({stream.left(c.at), stream.mid(c.at)});
+    QSignalSpy startSpy(f.pribor.get(), &TPribor::startRequested);
+    const auto data = f.pribor->Meas(65536, 1526);
+    ASSERT_TRUE(f.pribor->MeasResult());
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(data.data()), int(data.size())) == stream);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(startSpy.count(), 0);
+  }
+}
+
+// The device as an analysis sees it: present only once it has identified itself.
+TEST(IdentifiedDevice, ConnectedOnlyAfterAnIdentityAnswer) {
+  TFakePriborPort *port = nullptr;
+  TPribor pribor(
+      [&port] {
+        auto p = std::make_unique<TFakePriborPort>();
+        port = p.get();
+        return p;
+      },
+      [] { return QStringList(); });
+  TIdentifiedDevice device(pribor);
+  EXPECT_FALSE(device.Connected());     // no port at all
+  pribor.Init(QStringLiteral("COM3"));  // a port without a device: open, silent
+  EXPECT_TRUE(pribor.Connected());
+  EXPECT_FALSE(device.Connected());
+  port->deliver(Identity());
+  EXPECT_TRUE(device.Connected());
+  port->device = [](const QByteArray &frame) {
+    return Command(frame) == CmdDeviceFunction ? QList<QByteArray>{FuncAnswer(2, 1)} : QList<QByteArray>{};
+  };
+  uint8_t resOrgan = 0;
+  uint8_t resNos = 0;
+  EXPECT_TRUE(device.DeviceFuncion({1, 2, 3}, resOrgan, resNos));
+  EXPECT_EQ(resOrgan, 1);
+  EXPECT_EQ(resNos, 2);
 }

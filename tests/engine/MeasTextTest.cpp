@@ -334,6 +334,9 @@ TEST(MeasText, FileNames) {
             "Иванов_13.12.2026_10.15.30_М_45.brt3");
   EXPECT_EQ(MakeMeasureFileName("Петрова", "01.02.2003", "09:05:00", true, 7, "brt2"),
             "Петрова_01.02.2003_09.05.00_Ж_7.brt2");
+  // A locale whose dates use "/" still gives one file, not a path.
+  EXPECT_EQ(MakeMeasureFileName("Смит/Джонс", "12/13/26", "10:15:30 AM", false, 45, "brt2"),
+            "Смит-Джонс_12.13.26_10.15.30 AM_М_45.brt2");
 
   struct Case {
     const char *name;

@@ -4,9 +4,27 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <fcntl.h>
+
+namespace {
+// Files the test process holds (a database file above all) must not stay open in the emulator: a
+// child holding the descriptor would keep the database's lock after the test closed it.
+void KeepOpenFilesFromChildren() {
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+    bool ok = false;
+    const int fd = name.toInt(&ok);
+    if (!ok || fd <= 2) continue;
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+}  // namespace
+
 TEmulatorProcess::TEmulatorProcess(const QStringList &extraArgs) {
   QStringList args{"--link", link(), "--record", FDir.path(), "--control", FDir.filePath("control")};
   args += extraArgs;
+  KeepOpenFilesFromChildren();
   FProc.start(binary("sarvo-device-emulator"), args);
   if (!FProc.waitForStarted(5000)) return;
   while (!FProc.canReadLine() && FProc.waitForReadyRead(5000)) {}

@@ -14,6 +14,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/ui/ModalHelper.h"
 #include "ui/AddPatient.h"
+#include "ui/DlgMeasuring.h"
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
 
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -46,6 +49,25 @@ struct TUser {
   QString email{};
 };
 
+// The session's pauses shortened to tens of milliseconds; its clock, bar and watchdog keep their pace.
+TMeasuringTimings FastTimings() {
+  TMeasuringTimings t;
+  t.startMs = 10;
+  t.measPauseMs = 30;
+  t.testPauseMs = 60;
+  return t;
+}
+
+// Counts the session windows shown.
+class TSessionWatch : public QObject {
+public:
+  int shown = 0;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && qobject_cast<TfMeasuring *>(watched)) ++shown;
+    return false;
+  }
+};
+
 class PatientsTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -56,9 +78,15 @@ protected:
     settings.Path = FDb.Path();
     settings.Password.clear();
     ASSERT_TRUE(FDm.Start(settings));
+    // real sessions with pauses of tens of milliseconds
+    TfMeasuring::SetTimingsForTesting(FastTimings());
+    // every session window shown
+    qApp->installEventFilter(&FSessionWatch);
   }
 
   void TearDown() override {
+    qApp->removeEventFilter(&FSessionWatch);
+    TfMeasuring::ResetTimings();
     FWindow.reset();
     FEmulator.reset();
     SetExportRootForTesting(QString());
@@ -97,10 +125,42 @@ protected:
   int Results(int id) {
     return CountRows(QStringLiteral("select count(*) N from MEASURES where ID_PATIENT=:ID"), id);
   }
+  int RawRows(int id) {
+    return CountRows(QStringLiteral("select count(*) N from MEASURINGS where ID_PATIENT=:ID"), id);
+  }
+  QDateTime LastMeas(int id) {
+    return FDm
+        .Open(QStringLiteral("select LAST_MEAS from PATIENTS where ID_PATIENT=:ID"),
+              {{QStringLiteral("ID"), id}})
+        .Value(0, QStringLiteral("LAST_MEAS"))
+        .toDateTime();
+  }
+  // Measurements the device emulator has sent.
+  int Sent() const {
+    return FEmulator ? QDir(FEmulator->dir()).entryList({QStringLiteral("meas-*.brt2")}, QDir::Files).size()
+                     : 0;
+  }
+  // Runs action once on the session window as soon as condition holds (looked at inside the
+  // session's waits, as a click would come).
+  void When(std::function<bool(TfMeasuring &)> condition, std::function<void(TfMeasuring &)> action) {
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, condition, action] {
+      for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *d = qobject_cast<TfMeasuring *>(widget);
+        if (!d || !d->isVisible() || !condition(*d)) continue;
+        poll->stop();
+        poll->deleteLater();
+        action(*d);
+        return;
+      }
+    });
+    poll->start();
+  }
 
   // Starts the device emulator and (unless told otherwise) remembers its port in Data/sx.dat.
   void StartEmulator(bool remember = true) {
-    FEmulator = std::make_unique<TEmulatorProcess>();
+    FEmulator = std::make_unique<TEmulatorProcess>(QStringList{"--data-delay", "20"});
     ASSERT_TRUE(FEmulator->started());
     FPort = FEmulator->slave();
     if (!remember) return;
@@ -130,12 +190,6 @@ protected:
     FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
     TPatientsHooks &hooks = FWindow->Hooks();
     hooks.Now = [this] { return FClock; };
-    hooks.RunMeasuring = [this](int id, int tests, QWidget *) {
-      FMeasured.append(id);
-      EXPECT_EQ(tests, 3);
-      if (FMeasuringResult == 1) AddResult(id);
-      return FMeasuringResult;
-    };
     hooks.ShowResults = [this](const TPatientData &data, bool afterSession, QWidget *) {
       FResults.append({data.Id, afterSession});
     };
@@ -167,9 +221,9 @@ protected:
   std::unique_ptr<TEmulatorProcess> FEmulator;
   QString FPort;
   QDateTime FClock = kNow;
-  int FMeasuringResult = 2;
-  QList<int> FMeasured;
   QList<QPair<int, bool>> FResults;
+  TSessionWatch FSessionWatch;
+  int &FSessions = FSessionWatch.shown;  // session windows shown
 };
 
 TEST_F(PatientsTest, ButtonListHasUserButtonsThenAddButtonsOnlyTheFirstEnabled) {
@@ -264,7 +318,8 @@ TEST_F(PatientsTest, WithoutDeviceTheNoticeShowsAndTestingIsDisabled) {
   ASSERT_TRUE(w.IsUserPage());
   QEvent request(kStartRequestEvent);
   QApplication::sendEvent(&w, &request);
-  EXPECT_TRUE(FMeasured.isEmpty());
+  EXPECT_EQ(FSessions, 0);
+  EXPECT_TRUE(FDialogs.records().isEmpty());
 }
 
 TEST_F(PatientsTest, EnteringAProfileWithAndWithoutPassword) {
@@ -518,38 +573,50 @@ TEST_F(PatientsTest, FatigueRuleFirstTestInformationAndSessionOutcomes) {
     EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Внимание!"));
     EXPECT_EQ(FDialogs.last().message.dlgType, mtWarning);
     EXPECT_EQ(FDialogs.last().message.text, fatigue);
-    EXPECT_TRUE(FMeasured.isEmpty());
+    EXPECT_EQ(FSessions, 0);
+    EXPECT_EQ(Sent(), 0);
     w.actProfileExit->trigger();
   }
 
   // 20 minutes after the last test the session runs; a finished one opens the analysis
   ASSERT_TRUE(w.ClickUserButton(rested));
   FDialogs.clear();
-  FMeasuringResult = 1;
   FDialogs.answer(mrOk);
   w.actMeasure->trigger();
-  EXPECT_EQ(FMeasured, QList<int>({rested}));
+  EXPECT_EQ(FSessions, 1);
+  EXPECT_EQ(Sent(), 12);
+  EXPECT_EQ(RawRows(rested), 15);
+  EXPECT_EQ(Results(rested), 2);
   ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Информация"));
   EXPECT_EQ(FDialogs.last().message.text,
             QStringLiteral("Тестирование закончено. Необходимо снять прибор с руки."));
   EXPECT_EQ(FResults, (QList<QPair<int, bool>>{{rested, true}}));
+  EXPECT_TRUE(w.Ready());
   // Анализ тестов afterwards is not "after the session"
   w.actAnalysis->trigger();
   EXPECT_EQ(FResults.last(), qMakePair(rested, false));
   w.actProfileExit->trigger();
 
-  // a user never tested gets the first-test information; a lost link makes the window not ready
+  // a user never tested gets the first-test information; a lost link makes the window not ready:
+  // the session's progress stands still, and its watchdog gives up
+  TMeasuringTimings stalled = TfMeasuring::Timings();
+  stalled.checkWorkMs = 100;
+  stalled.clock = [] { return qint64(0); };
+  TfMeasuring::SetTimingsForTesting(stalled);
   ASSERT_TRUE(w.ClickUserButton(fresh));
   FDialogs.clear();
-  FMeasured.clear();
-  FMeasuringResult = 3;
+  FDialogs.answer(mrOk);
   FDialogs.answer(mrOk);
   w.actMeasure->trigger();
-  ASSERT_EQ(FDialogs.records().size(), 1);
-  EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Информация"));
-  EXPECT_TRUE(FDialogs.last().message.text.startsWith(
+  ASSERT_EQ(FDialogs.records().size(), 2);
+  EXPECT_EQ(FDialogs.records()[0].message.caption, QStringLiteral("Информация"));
+  EXPECT_TRUE(FDialogs.records()[0].message.text.startsWith(
       QStringLiteral("Для увеличения достоверности результатов будет проведено 3 теста.")));
-  EXPECT_EQ(FMeasured, QList<int>({fresh}));
+  EXPECT_EQ(FDialogs.records()[1].message.text, TfMeasuring::kMsgNoConnection);
+  EXPECT_EQ(FSessions, 2);
+  EXPECT_EQ(Results(fresh), 0);
+  EXPECT_EQ(FResults.size(), 2);  // no results window
   EXPECT_FALSE(w.Ready());
   EXPECT_FALSE(w.actMeasure->isEnabled());
   EXPECT_TRUE(w.lNotice->isVisible());
@@ -559,6 +626,7 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
   // a session that ends early (cancelled, or the link lost) after a finished test has stamped
   // LAST_MEAS: a new session at once is refused, and editing the profile keeps the stamp
   StartEmulator();
+  FClock = QDateTime::currentDateTime();
   const int id = AddUser({QStringLiteral("Прерванный"), QString(), {}, 1, QString()});
   TfPatients &w = MakeWindow();
   ASSERT_TRUE(w.Ready());
@@ -570,24 +638,44 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
               {QStringLiteral("ID_PATIENT"), id}});
     ASSERT_TRUE(w.Patients().Open() && w.Patients().Locate(id));
     w.SetReady(true);
-    int sessions = 0;
-    w.Hooks().RunMeasuring = [&](int patientId, int, QWidget *) {
-      ++sessions;
-      FDm.Post(
-          QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT"),
-          {{QStringLiteral("LAST_MEAS"), FClock.addSecs(-30)}, {QStringLiteral("ID_PATIENT"), patientId}});
-      return result;
-    };
+    FSessions = 0;
+    // The first test finishes; the second is aborted (2) or its progress stops (3). The bar's clock
+    // runs twenty times faster, so that the watchdog, looking every 100 ms, sees it move.
+    QElapsedTimer clock;
+    clock.start();
+    bool frozen = false;
+    qint64 frozenAt = 0;
+    TMeasuringTimings timings = TfMeasuring::Timings();
+    timings.checkWorkMs = 100;
+    timings.clock = [&] { return frozen ? frozenAt : clock.elapsed() * 20; };
+    TfMeasuring::SetTimingsForTesting(timings);
     FDialogs.clear();
+    FDialogs.answer(result == 2 ? mrYes : mrOk);
+    When([this](TfMeasuring &d) { return d.Residue() == 1 && d.MeasNum() == 1 && FDevice->Measing(); },
+         [&](TfMeasuring &d) {
+           if (result == 2) {
+             d.bExit->click();
+           } else {
+             frozenAt = clock.elapsed() * 20;
+             frozen = true;
+           }
+         });
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     w.actMeasure->trigger();
-    EXPECT_EQ(sessions, 1);
-    EXPECT_TRUE(FDialogs.records().isEmpty());
+    EXPECT_EQ(FSessions, 1);
+    ASSERT_EQ(FDialogs.records().size(), 1);
+    EXPECT_EQ(FDialogs.last().message.text,
+              result == 2 ? TfMeasuring::kMsgAbortQuestion : TfMeasuring::kMsgNoConnection);
+    EXPECT_EQ(Results(id), 1);  // no result row
+    const QDateTime stamp = LastMeas(id);
+    EXPECT_GE(stamp, before);
+    EXPECT_EQ(w.Ready(), result == 2);
 
     w.SetReady(true);
     FDialogs.answer(mrOk);
     w.actMeasure->trigger();
-    EXPECT_EQ(sessions, 1);
-    ASSERT_EQ(FDialogs.records().size(), 1);
+    EXPECT_EQ(FSessions, 1);
+    ASSERT_EQ(FDialogs.records().size(), 2);
     EXPECT_EQ(FDialogs.last().message.caption, QStringLiteral("Внимание!"));
 
     w.Hooks().EditPatient = [](TPatientData &data, QWidget *) {
@@ -595,11 +683,8 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
       return true;
     };
     w.actEdit->trigger();
-    const QDateTime stored = FDm.Open(QStringLiteral("select LAST_MEAS from PATIENTS where ID_PATIENT=:ID"),
-                                      {{QStringLiteral("ID"), id}})
-                                 .Value(0, QStringLiteral("LAST_MEAS"))
-                                 .toDateTime();
-    EXPECT_EQ(stored, FClock.addSecs(-30));
+    EXPECT_EQ(LastMeas(id), stamp);
+    TfMeasuring::SetTimingsForTesting(FastTimings());  // its clock goes with this iteration
   }
 }
 
@@ -618,29 +703,42 @@ TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   press();
-  EXPECT_TRUE(FMeasured.isEmpty());
+  EXPECT_EQ(FSessions, 0);
   EXPECT_TRUE(FDialogs.records().isEmpty());
   ASSERT_TRUE(w.ClickUserButton(id));
+  // the button starts a session; here it is aborted in its first measurement
+  FDialogs.answer(mrYes);
+  When([this](TfMeasuring &d) { return d.MeasNum() == 1 && FDevice->Measing(); },
+       [](TfMeasuring &d) { d.bExit->click(); });
   press();
-  EXPECT_EQ(FMeasured, QList<int>({id}));
+  EXPECT_EQ(FSessions, 1);
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.text, TfMeasuring::kMsgAbortQuestion);
 
   // with no active window (the program in the background) nothing is started
   QApplication::setActiveWindow(nullptr);
   ASSERT_EQ(QApplication::activeWindow(), nullptr);
   press();
-  EXPECT_EQ(FMeasured, QList<int>({id}));
+  EXPECT_EQ(FSessions, 1);
   QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-  // a start request while a session runs starts no second one
-  int sessions = 0;
-  w.Hooks().RunMeasuring = [&](int, int, QWidget *) {
-    ++sessions;
-    QEvent again(kStartRequestEvent);
-    QApplication::sendEvent(&w, &again);
-    return 2;
-  };
+  // the start button pressed while a session runs starts no second one (it reaches the session
+  // window, which drops it), and the measurement it interrupted stays whole
+  FSessions = 0;
+  const int sentBefore = Sent();
+  QSignalSpy starts(FDevice.get(), &TPribor::startRequested);
+  When([this](TfMeasuring &d) { return d.Residue() == 2 && d.MeasNum() == 2 && FDevice->Measing(); },
+       [this](TfMeasuring &) { FEmulator->pressStartBySignal(); });
+  FDialogs.answer(mrYes);
+  When([this](TfMeasuring &d) { return d.Residue() == 1 && d.MeasNum() == 1 && FDevice->Measing(); },
+       [](TfMeasuring &d) { d.bExit->click(); });
   w.actMeasure->trigger();
-  EXPECT_EQ(sessions, 1);
+  EXPECT_EQ(starts.count(), 1);
+  EXPECT_EQ(FSessions, 1);
+  EXPECT_GE(Sent(), sentBefore + 4);
+  EXPECT_EQ(RawRows(id), 5);  // the first test's, whole
+  EXPECT_EQ(Results(id), 1);
 }
 
 TEST_F(PatientsTest, RememberedPortIsWrittenBackWhenTheDeviceAnswersElsewhere) {

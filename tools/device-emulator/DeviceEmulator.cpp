@@ -94,8 +94,14 @@ QByteArray TDeviceEmulator::garbage() {
 }
 
 void TDeviceEmulator::StartRequest() {
-  log(QStringLiteral("start request"));
   if (FOpt.fault == TFault::Silent) return;
+  if (!FOut.empty() && FOut.front().kind == TSegmentKind::Data) {
+    // Data are going out: the request follows the block in progress, with no garbage after it.
+    log(QStringLiteral("start request between two data blocks"));
+    FOut.insert(FOut.begin() + 1, Segment{measAnswer(5), TSegmentKind::Answer, false});
+    return;
+  }
+  log(QStringLiteral("start request"));
   sendAnswer(measAnswer(5));
 }
 
@@ -221,10 +227,10 @@ void TDeviceEmulator::sendMeasurement() {
       std::fprintf(stderr, "emulator: cannot record %s: %s\n", name.toLocal8Bit().constData(), e.what());
     }
   }
-  QByteArray stream;
   const int blockSize = 1 + (FOpt.console ? 2 : 4) + 1 + 4 + 2 * SamplesPerBlock + 1;
-  stream.reserve(BlockCount * blockSize);
-  for (int k = 0; k < BlockCount; ++k) {
+  // A stalling device stops half-way (16 of the 32 blocks).
+  const int blocks = FOpt.fault == TFault::Stall ? BlockCount / 2 : BlockCount;
+  for (int k = 0; k < blocks; ++k) {
     std::vector<uint8_t> block;
     block.reserve(size_t(blockSize));
     block.push_back(FrameStart);
@@ -235,16 +241,19 @@ void TDeviceEmulator::sendMeasurement() {
     for (int i = 0; i < SamplesPerBlock; ++i)
       ByteUtils::PutU16LE(block, samples[size_t(k * SamplesPerBlock + i)]);
     block.push_back(ByteUtils::Checksum(block));
-    stream.append(reinterpret_cast<const char *>(block.data()), int(block.size()));
+    enqueue(QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size())), TSegmentKind::Data,
+            k == 0);
+    if (number == FOpt.startInData && k == BlockCount / 2 - 1) {
+      log(QStringLiteral("start request between blocks %1 and %2").arg(k + 1).arg(k + 2));
+      enqueue(measAnswer(5), TSegmentKind::Answer);
+    }
   }
-  if (FOpt.fault == TFault::Stall) stream.truncate(stream.size() / 2);
-  log(QStringLiteral("measurement %1: %2 bytes").arg(number).arg(stream.size()));
-  enqueue(stream, TSegmentKind::Data);
+  log(QStringLiteral("measurement %1: %2 bytes").arg(number).arg(blocks * blockSize));
 }
 
-void TDeviceEmulator::enqueue(const QByteArray &bytes, TSegmentKind kind) {
+void TDeviceEmulator::enqueue(const QByteArray &bytes, TSegmentKind kind, bool firstBlock) {
   if (bytes.isEmpty()) return;
-  FOut.push_back({bytes, kind});
+  FOut.push_back({bytes, kind, firstBlock});
   if (FOut.size() == 1) pump();
 }
 
@@ -254,9 +263,10 @@ void TDeviceEmulator::pump() {
     const qint64 now = FClock.elapsed();
     if (FSegmentPos == 0) {
       // A pause keeps data and garbage apart from the answers around them, so that each arrives on
-      // its own.
-      const bool gap = seg.kind != TSegmentKind::Answer || FLastKind != TSegmentKind::Answer;
-      const int pause = seg.kind == TSegmentKind::Data ? FOpt.dataDelayMs : FOpt.gapMs;
+      // its own; the blocks of a measurement follow one another at once.
+      const bool nextBlock = seg.kind == TSegmentKind::Data && FLastKind == TSegmentKind::Data;
+      const bool gap = !nextBlock && (seg.kind != TSegmentKind::Answer || FLastKind != TSegmentKind::Answer);
+      const int pause = seg.firstBlock ? FOpt.dataDelayMs : FOpt.gapMs;
       if (gap && now < FLastWriteEnd + pause) {
         FPump.start(int(FLastWriteEnd + pause - now));
         return;

@@ -24,7 +24,10 @@
 // Data of one measurement: 32 blocks, each 5A, address, 12 (the data-block command), the block's
 // first sample index as a 32-bit little-endian number, 2048 samples (16 bits, low byte first), the
 // checksum of the block: 4107 bytes (console 4105), 131424 bytes in all (console 131360). 65536
-// samples are always sent; the points sent with mode 1 are only reported back.
+// samples are always sent; the points sent with mode 1 are only reported back. The blocks follow one
+// another without a pause. The start button pressed while a measurement's data go out sends its
+// start request after the block in progress, between two blocks, as the device does; so does
+// startInData for the measurement it names (between blocks 16 and 17).
 #pragma once
 
 #include "tools/device-emulator/EmulatorSignals.h"
@@ -65,9 +68,10 @@ struct TEmulatorOptions {
   uint8_t mainVers = 7;
   std::optional<std::pair<uint8_t, uint8_t>> fixedFunc;  // ResOrgan (byte 7), ResNos (byte 6)
   TFault fault = TFault::None;
-  int gapMs = 100;        // pause between garbage and the answers around it, and after data
-  int dataDelayMs = 300;  // pause between the data-follows answer and the data (2048 samples' time)
-  QString recordDir;      // each measurement sent is written there as meas-NNN.brt2
+  int gapMs = 100;           // pause between garbage and the answers around it, and after data
+  int dataDelayMs = 300;     // pause between the data-follows answer and the data (2048 samples' time)
+  QString recordDir;         // each measurement sent is written there as meas-NNN.brt2
+  uint32_t startInData = 0;  // measurement (1 on) whose data carry a start request mid-way; 0 none
   bool verbose = false;
 };
 
@@ -89,6 +93,7 @@ private:
   struct Segment {
     QByteArray bytes;
     TSegmentKind kind = TSegmentKind::Answer;
+    bool firstBlock = false;  // the first data block of a measurement waits dataDelayMs
   };
   void onReceived(const QByteArray &bytes);
   void parseFrames(bool idle);
@@ -99,7 +104,7 @@ private:
   QByteArray garbage();
   void sendAnswer(const QByteArray &frame, bool dataFollow = false);
   void sendMeasurement();
-  void enqueue(const QByteArray &bytes, TSegmentKind kind);
+  void enqueue(const QByteArray &bytes, TSegmentKind kind, bool firstBlock = false);
   void pump();
   void log(const QString &text) const;
 

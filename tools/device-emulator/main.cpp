@@ -104,6 +104,7 @@ int main(int argc, char *argv[]) {
       {"gap", "Pause in ms around garbage and after data (default 100).", "MS", "100"},
       {"data-delay", "Pause in ms between the data-follows answer and the data (default 300).", "MS", "300"},
       {"record", "Write each measurement sent as DIR/meas-NNN.brt2.", "DIR"},
+      {"start-in-data", "Send a start request between data blocks 16 and 17 of measurement N.", "N"},
       {"verbose", "Report every frame on stderr."},
   });
   parser.process(app);
@@ -118,6 +119,11 @@ int main(int argc, char *argv[]) {
   if (!ok || opt.gapMs < 0) Fail(QStringLiteral("--gap needs a number of milliseconds"));
   opt.dataDelayMs = parser.value("data-delay").toInt(&ok);
   if (!ok || opt.dataDelayMs < 0) Fail(QStringLiteral("--data-delay needs a number of milliseconds"));
+  if (parser.isSet("start-in-data")) {
+    opt.startInData = parser.value("start-in-data").toUInt(&ok);
+    if (!ok || opt.startInData == 0)
+      Fail(QStringLiteral("--start-in-data needs a measurement number from 1 on"));
+  }
   const uint32_t seed = parser.value("seed").toUInt(&ok);
   if (!ok) Fail(QStringLiteral("--seed needs a number"));
   if (parser.isSet("serial")) {
