@@ -143,11 +143,11 @@ TGraphLoad LoadGraph(TTavDataBase &db, int patientId, int item, const QString &c
   return load;
 }
 
-int GraphLabelStep(int points, double width, double minSpacing) {
+int GraphLabelStep(int points, double width, double minSpacing, int rows) {
   if (points <= 1 || width <= 0 || minSpacing <= 0) return 1;
-  // Two rows of labels: neighbours may be half the spacing apart.
+  // On two rows neighbours may be half the spacing apart.
   const double room = width / (double(points) + 1.0);
-  const int step = int(qCeil(minSpacing / 2.0 / room));
+  const int step = int(qCeil(minSpacing / qMax(1, rows) / room));
   return qMax(1, step);
 }
 

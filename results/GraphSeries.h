@@ -112,9 +112,10 @@ struct TGraphLoad {
 TGraphLoad LoadGraph(TTavDataBase &db, int patientId, int item, const QString &caption, TGraphInfo info,
                      TGraphAxis axis, const QDate &begin, const QDate &end);
 
-// The bottom axis of the even mode labels every step-th point so that labels at least MINSPACING
-// pixels apart fit a plot WIDTH pixels wide (labels alternate between two rows): 1 for few points.
-int GraphLabelStep(int points, double width, double minSpacing);
+// The bottom axis of the even mode labels every step-th point so that labels MINSPACING pixels
+// wide fit a plot WIDTH pixels wide on ROWS alternating rows (the printed picture uses two, the
+// screen's chart one): 1 for few points.
+int GraphLabelStep(int points, double width, double minSpacing, int rows = 2);
 // The ticks of the time axis for a plot WIDTH pixels wide (2 ... 9).
 int GraphTimeTicks(double width);
 // The bottom axis label of a point (date over time) and of a time tick.

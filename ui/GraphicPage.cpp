@@ -31,7 +31,7 @@
 namespace {
 
 constexpr double kMarkerSize = 10;
-constexpr double kLabelSpacing = 8;  // pixels between two bottom-axis labels on one row
+constexpr double kLabelSpacing = 16;  // pixels between two bottom-axis labels (with the chart's padding)
 
 // The caption of an organ box: wrapped beside its check box; a click on it turns the box.
 class TBoxCaption : public QLabel {
@@ -54,10 +54,10 @@ private:
   QCheckBox *FBox;
 };
 
-// The label of a bottom-axis category: date over time; every other one a row lower (alternating).
-QString CategoryLabel(const QDateTime &time, bool lower) {
-  QString text = GraphAxisLabel(time).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-  return lower ? QStringLiteral("<br><br>") + text : text;
+// The label of a bottom-axis category: date over time. The chart gives each label an equal share
+// of the axis and cuts what is longer or taller, so the labels stay on one row, as many as fit.
+QString CategoryLabel(const QDateTime &time) {
+  return GraphAxisLabel(time).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 }  // namespace
@@ -94,7 +94,8 @@ public:
     painter->restore();
     if (!FMarksOn) return;
     if (!FLaidOut) {
-      FMarks = LayoutGraphMarks(*FGraph, position, plot.adjusted(0, -plot.top() / 2, 0, 0), FChart->font());
+      // Above the plot only as far as the title leaves free.
+      FMarks = LayoutGraphMarks(*FGraph, position, plot.adjusted(0, -kMarkerSize, 0, 0), FChart->font());
       FLaidOut = true;
     }
     PaintGraphMarks(*painter, FMarks, FChart->font());
@@ -129,7 +130,7 @@ public:
     FLeft->setLabelFormat(QStringLiteral("%d"));
     FLeft->setTitleText(GraphTexts::LeftAxisTitle);
     FChart->addAxis(FLeft, Qt::AlignLeft);
-    SetBottomAxis(NewEvenAxis(0, 1));
+    SetBottomAxis(NewEmptyAxis());
     FMarks = new TMarksItem(FChart);
     FView = new QChartView(FChart, parent);
     FView->setRenderHint(QPainter::Antialiasing);
@@ -151,7 +152,7 @@ public:
   // Removes the graph (the title stays).
   void Clear() {
     RemoveSeries();
-    SetBottomAxis(NewEvenAxis(0, 1));
+    SetBottomAxis(NewEmptyAxis());
   }
 
   void Draw(const TGraph &graph, const TGraphLook &look) {
@@ -217,6 +218,13 @@ private:
     axis->setRange(from, to);
     return axis;
   }
+  // The axis of a chart without a graph: one blank category, since the chart lays out no axis
+  // without categories and would leave its title in the corner.
+  QCategoryAxis *NewEmptyAxis() {
+    auto *axis = NewEvenAxis(0, 1);
+    axis->append(QStringLiteral(" "), 1);
+    return axis;
+  }
   void SetBottomAxis(QAbstractAxis *axis) {
     if (FBottom) {
       FChart->removeAxis(FBottom);
@@ -234,16 +242,16 @@ private:
   // The even axis labels every step-th point, as many as the plot's width holds.
   int Step(const QCategoryAxis *axis) const {
     const QFontMetricsF fm(axis->labelsFont());
-    const double spacing =
-        fm.horizontalAdvance(FGraph.Points.first().Time.toString(DateDisplayFormat())) + kLabelSpacing;
-    return GraphLabelStep(FGraph.Points.size(), PlotWidth(), spacing);
+    double widest = 0;
+    for (const QString &line : GraphAxisLabel(FGraph.Points.first().Time).split(QLatin1Char('\n')))
+      widest = qMax(widest, fm.horizontalAdvance(line));
+    return GraphLabelStep(FGraph.Points.size(), PlotWidth(), widest + kLabelSpacing, 1);
   }
   void Label(QCategoryAxis *axis, int step) {
     FStep = step;
     for (const QString &label : axis->categoriesLabels()) axis->remove(label);
-    int shown = 0;
-    for (int i = 0; i < FGraph.Points.size(); i += step, ++shown)
-      axis->append(CategoryLabel(FGraph.Points[i].Time, shown % 2 == 1), FGraph.Points[i].X);
+    for (int i = 0; i < FGraph.Points.size(); i += step)
+      axis->append(CategoryLabel(FGraph.Points[i].Time), FGraph.Points[i].X);
     axis->setRange(FGraph.XMin, FGraph.XMax);
   }
   // The plot's width changed: the labels again when another step fits.

@@ -142,6 +142,7 @@ TEST(GraphRules, ColoursTitlesColumnsAndLabelSteps) {
   const int step = GraphLabelStep(1000, 1000, 80);
   EXPECT_GE(step, 40);  // at most about 25 labels on two rows
   EXPECT_LE(1000 / step, 1000 / 40 + 1);
+  EXPECT_EQ(GraphLabelStep(1000, 1000, 80, 1), 2 * step - 1);  // one row: half as many labels
   EXPECT_EQ(GraphTimeTicks(100), 2);
   EXPECT_EQ(GraphTimeTicks(10000), 9);
 }
