@@ -1,7 +1,8 @@
 // sarvo: the program block. One instance per workstation; the users window is the main window.
 //
 // Start-up, in order:
-// 1. The widget dialog service (TTavMsgDlgs) is installed.
+// 1. The widget dialog service (TTavMsgDlgs) is installed; Qt's own texts and the date widgets
+//    speak Russian whatever the system's locale (ui/ProgramLocale.h).
 // 2. Single instance: when "Mirel_Program" is held by another process, the information
 //    "Данная программа уже запущена на вашем компьютере." is shown and the program ends.
 // 3. Application name "SARVO"; program-wide objects: the log writer on Logs/ beside the program,
@@ -20,6 +21,7 @@
 #include "store/DBMain.h"
 #include "store/TavLogs.h"
 #include "ui/Patients.h"
+#include "ui/ProgramLocale.h"
 #include "ui/TavMsgDlgs.h"
 
 #include <QApplication>
@@ -33,7 +35,7 @@
 #endif
 
 namespace {
-const QString kInstanceName = QStringLiteral("Mirel_Program");
+const QString kInstanceName = QString::fromLatin1(kProgramInstanceName);
 const QString kAlreadyRunning = QStringLiteral("Данная программа уже запущена на вашем компьютере.");
 constexpr int kLogQueueWaitMs = 10000;
 
@@ -75,6 +77,7 @@ void CloseOnTerminate(QWidget *) {}
 int main(int argc, char *argv[]) {
   BlockTerminateSignals();
   QApplication app(argc, argv);
+  const QStringList missingTranslations = InstallProgramLocale(app);
   TTavMsgDlgs dialogs;
   SetDialogService(&dialogs);
 
@@ -87,6 +90,10 @@ int main(int argc, char *argv[]) {
 
   // program-wide objects, created before any window and kept until the program ends
   StartLogWriter(LogsDir());
+  if (!missingTranslations.isEmpty())
+    AddToLog(
+        QStringLiteral("Нет перевода Qt на русский язык: ") + missingTranslations.join(QStringLiteral(", ")),
+        rtError);
   TPribor device;
   TMailSender mailSender;
   TResultsMailer mailer(mailSender,

@@ -83,8 +83,11 @@ public:
   bool Ready() const { return FReady; }
   void SetReady(bool ready);
 
-  // The start page's buttons, top to bottom (user buttons, then add-buttons).
+  // The start page's buttons, top to bottom (user buttons, then add-buttons). Each spans the list's
+  // width; a name too long for it is shortened with "…" and shown whole in the tool tip.
   QList<QPushButton *> ListButtons() const;
+  // The scrolling view of the list.
+  QScrollArea *ListArea() const { return FScroll; }
   // Clicks the user button of a user (the way the operator enters a profile).
   bool ClickUserButton(int patientId);
 

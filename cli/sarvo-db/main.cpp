@@ -1,4 +1,5 @@
-// sarvo-db: creates a SARVO database from the schema and runs upgrade scripts.
+// sarvo-db: makes, upgrades and exchanges SARVO databases and shows what they hold. Every text it
+// prints is Russian; dates are in the program's display formats.
 #include "cli/sarvo-db/DbCommands.h"
 
 #include "common/AppPaths.h"
@@ -16,34 +17,42 @@
 namespace {
 
 const TDbCommand kCommands[] = {
-    {"init", "PATH", "create a new database file from the schema (embedded engine, no server)", RunInit},
-    {"upgrade", "PATH SCRIPT", "run an upgrade script (parts ending with commit) on a database", RunUpgrade},
-    {"export", "PATH --user ID --from DATETIME --to DATETIME --out FILE",
-     "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
-    {"import", "PATH FILE [--into ID | --new-user]",
-     "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
-    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)",
-     RunResults},
-    {"show", "PATH --result ID[,ID...] [--trend] [--json]",
-     "the results window's view of up to five results: single, side by side, or trends", RunShow},
+    {"init", "БАЗА", "создать новый файл базы данных по схеме (встроенный сервер Firebird, без службы)",
+     RunInit},
+    {"upgrade", "БАЗА СКРИПТ", "выполнить скрипт обновления (части, которые кончаются commit) на базе данных",
+     RunUpgrade},
+    {"users", "БАЗА [--json]", "пользователи и их номера (номер нужен для --user) в порядке добавления",
+     RunUsers},
+    {"export", "БАЗА --user НОМЕР --from ВРЕМЯ --to ВРЕМЯ --out ФАЙЛ",
+     "выгрузить результаты пользователя за период (гггг-ММ-дд[ ЧЧ:мм[:сс]]) в файл .sxp", RunExport},
+    {"import", "БАЗА ФАЙЛ [--into НОМЕР | --new-user] [--dry-run]",
+     "загрузить результаты файла .sxp: к совпавшему пользователю НОМЕР или новому пользователю; --dry-run "
+     "только показывает, что будет сделано (пользователь найден или создан, результаты новые, такие же или "
+     "отклонённые), и ничего не записывает",
+     RunImport},
+    {"results", "БАЗА --user НОМЕР [--json]",
+     "результаты пользователя, новые первыми (номер, время, дневник)", RunResults},
+    {"show", "БАЗА --result НОМЕР[,НОМЕР...] [--trend] [--json]",
+     "вид окна результатов для одного–пяти результатов: один, рядом или тренды", RunShow},
     {"report",
-     "PATH --result ID[,ID...] [--bw] --pdf FILE | "
-     "PATH --user ID --graph ITEM[,ITEM...] --from DATE --to DATE [--risks] [--by-time] [--sheets] --pdf FILE",
-     "the results window's printed report as PDF: one result, two to five side by side, or up to three "
-     "graphs (items 0 ... 20) of a period (yyyy-MM-dd) on one sheet or on --sheets",
+     "БАЗА --result НОМЕР[,НОМЕР...] [--bw] --pdf ФАЙЛ | БАЗА --user НОМЕР --graph ПУНКТ[,ПУНКТ...] "
+     "--from ДАТА --to ДАТА [--risks] [--by-time] [--sheets] --pdf ФАЙЛ",
+     "печатный отчёт окна результатов в PDF: один результат, два–пять рядом или до трёх графиков "
+     "(пункты 0 ... 20) за период (гггг-ММ-дд) на одном листе или на разных (--sheets)",
      RunReport},
-    {"mail", "PATH --result ID[,ID...] --to ADDRESS [--dry-run]",
+    {"mail", "БАЗА --result НОМЕР[,НОМЕР...] --to АДРЕС [--dry-run]",
      "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
      RunMail},
 };
 
 int Usage(FILE *out) {
-  std::fprintf(out, "usage: sarvo-db COMMAND ARGS...\n");
+  std::fprintf(out, "использование: sarvo-db КОМАНДА АРГУМЕНТЫ...\n");
   for (const TDbCommand &c : kCommands)
     std::fprintf(out, "  sarvo-db %s %s\n      %s\n", c.name, c.usage, c.summary);
   std::fprintf(out,
-               "User name and password come from Data/database.ini beside the program when it exists\n"
-               "(defaults SYSDBA/masterkey); ISC_USER and ISC_PASSWORD override them.\n");
+               "Имя пользователя и пароль базы данных берутся из Data/database.ini рядом с программой,\n"
+               "если он есть (иначе SYSDBA и пароль по умолчанию); ISC_USER и ISC_PASSWORD их заменяют.\n"
+               "Даты выводятся в формате программы.\n");
   return out == stdout ? 0 : 2;
 }
 
@@ -77,6 +86,6 @@ int main(int argc, char **argv) {
     return Usage(stdout);
   for (const TDbCommand &c : kCommands)
     if (name == QLatin1String(c.name)) return c.run(args);
-  DbCommandError(QStringLiteral("unknown command: ") + name);
+  DbCommandError(QStringLiteral("неизвестная команда: ") + name);
   return Usage(stderr);
 }
