@@ -42,4 +42,5 @@ int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
 int RunBackup(const QStringList &args);
 int RunRestore(const QStringList &args);
+int RunReport(const QStringList &args);
 int RunMail(const QStringList &args);

@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -32,6 +34,12 @@ const TDbCommand kCommands[] = {
      "результаты пользователя, новые первыми (номер, время, дневник)", RunResults},
     {"show", "БАЗА --result НОМЕР[,НОМЕР...] [--trend] [--json]",
      "вид окна результатов для одного–пяти результатов: один, рядом или тренды", RunShow},
+    {"report",
+     "БАЗА --result НОМЕР[,НОМЕР...] [--bw] --pdf ФАЙЛ | БАЗА --user НОМЕР --graph ПУНКТ[,ПУНКТ...] "
+     "--from ДАТА --to ДАТА [--risks] [--by-time] [--sheets] --pdf ФАЙЛ",
+     "печатный отчёт окна результатов в PDF: один результат, два–пять рядом или до трёх графиков "
+     "(пункты 0 ... 20) за период (гггг-ММ-дд) на одном листе или на разных (--sheets)",
+     RunReport},
     {"mail", "БАЗА --result НОМЕР[,НОМЕР...] --to АДРЕС [--dry-run]",
      "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
      RunMail},
@@ -70,10 +78,15 @@ int DbCommandError(const QString &text) {
 }
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // A report lays out text and pictures, which takes Qt's GUI half (offscreen unless a platform is
+  // given); the other commands stay without it.
+  const bool gui = argc > 1 && qstrcmp(argv[1], "report") == 0;
+  if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QCoreApplication> app =
+      gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   TConsoleDialogService dialogs;
   SetDialogService(&dialogs);
-  QStringList args = app.arguments().mid(1);
+  QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) return Usage(stderr);
   const QString name = args.takeFirst();
   if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help"))
