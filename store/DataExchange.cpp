@@ -429,13 +429,13 @@ QString TDataExchange::MatchingResultsSql(TSxpLayout layout) {
 QString TDataExchange::FaultText(TSxpRecordFault fault) {
   switch (fault) {
     case TSxpRecordFault::None: return QString();
-    case TSxpRecordFault::Count: return QStringLiteral("NUM above 5");
+    case TSxpRecordFault::Count: return QStringLiteral("NUM больше 5");
     case TSxpRecordFault::Summary:
-      return QStringLiteral("a summary value (SEM, O_T, ADD_OR, ADD_NO, VAL, TAG) above 30");
-    case TSxpRecordFault::Grade: return QStringLiteral("a grade of item 0, 7, 14 or 20 above 5");
+      return QStringLiteral("итоговое значение (SEM, O_T, ADD_OR, ADD_NO, VAL, TAG) больше 30");
+    case TSxpRecordFault::Grade: return QStringLiteral("оценка пункта 0, 7, 14 или 20 больше 5");
     case TSxpRecordFault::Moment:
-      return QStringLiteral("DT_CREATE is not a calendar moment or lies before 2010");
-    case TSxpRecordFault::Future: return QStringLiteral("DT_CREATE lies after the start of tomorrow");
+      return QStringLiteral("DT_CREATE не является моментом календаря или раньше 2010 года");
+    case TSxpRecordFault::Future: return QStringLiteral("DT_CREATE позже начала завтрашнего дня");
   }
   return QString();
 }

@@ -25,21 +25,21 @@ int RunBackup(const QStringList &args) {
   bool dirGiven = false;
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--to")) {
-      if (i + 1 >= args.size() || dirGiven) return DbCommandError(QStringLiteral("--to needs one folder"));
+      if (i + 1 >= args.size() || dirGiven) return DbCommandError(QStringLiteral("--to: нужна одна папка"));
       dir = args[++i];
       dirGiven = true;
     } else if (args[i].startsWith(QLatin1String("--"))) {
-      return DbCommandError(QStringLiteral("unknown option ") + args[i]);
+      return DbCommandError(QStringLiteral("неизвестный параметр ") + args[i]);
     } else {
       positional << args[i];
     }
   }
   if (positional.size() != 1)
-    return DbCommandError(QStringLiteral("backup takes one database: PATH [--to DIR]"));
+    return DbCommandError(QStringLiteral("использование: sarvo-db backup БАЗА [--to ПАПКА]"));
   const TBackupOutcome outcome = DbBackup::MakeBackup(positional[0], dir, Login());
   if (!outcome.Ok) return DbCommandError(outcome.Error);
   const double seconds = std::max<qint64>(outcome.Ms, 1) / 1000.0;
-  std::printf("%s\n%lld bytes from a database of %lld bytes in %.2f s (%.1f MB/s of database)\n",
+  std::printf("%s\n%lld байт из базы размером %lld байт за %.2f с (%.1f МБ/с базы)\n",
               outcome.File.toLocal8Bit().constData(), static_cast<long long>(outcome.Bytes),
               static_cast<long long>(outcome.DatabaseBytes), seconds, outcome.DatabaseBytes / 1e6 / seconds);
   return 0;
@@ -52,18 +52,19 @@ int RunRestore(const QStringList &args) {
     if (a == QLatin1String("--replace"))
       replace = true;
     else if (a.startsWith(QLatin1String("--")))
-      return DbCommandError(QStringLiteral("unknown option ") + a);
+      return DbCommandError(QStringLiteral("неизвестный параметр ") + a);
     else
       positional << a;
   }
   if (positional.size() != 2)
-    return DbCommandError(QStringLiteral("restore takes two arguments: BACKUP PATH [--replace]"));
+    return DbCommandError(QStringLiteral("использование: sarvo-db restore КОПИЯ БАЗА [--replace]"));
   const QString &backup = positional[0];
   const QString &target = positional[1];
   if (!replace && QFileInfo::exists(target))
-    return DbCommandError(DbBackup::kTargetExists + target + QStringLiteral(" (--replace replaces it)"));
+    return DbCommandError(DbBackup::kTargetExists + target + QStringLiteral(" (--replace заменяет её)"));
   QString error;
   if (!DbBackup::RestoreDatabase(backup, target, replace, Login(), error)) return DbCommandError(error);
-  std::printf("restored %s from %s\n", target.toLocal8Bit().constData(), backup.toLocal8Bit().constData());
+  std::printf("база %s восстановлена из %s\n", target.toLocal8Bit().constData(),
+              backup.toLocal8Bit().constData());
   return 0;
 }

@@ -14,9 +14,9 @@ void Print(const QString &line) { std::printf("%s\n", line.toUtf8().constData())
 
 QString LayoutName(TSxpLayout layout) {
   switch (layout) {
-    case TSxpLayout::V3: return QStringLiteral("version 3");
-    case TSxpLayout::V2: return QStringLiteral("version 2");
-    case TSxpLayout::Old: return QStringLiteral("older layout without version");
+    case TSxpLayout::V3: return QStringLiteral("версия 3");
+    case TSxpLayout::V2: return QStringLiteral("версия 2");
+    case TSxpLayout::Old: return QStringLiteral("старый формат без версии");
   }
   return QString();
 }
@@ -31,22 +31,24 @@ QString Ids(const QList<qint64> &ids) {
 QString RecordLine(const TImportPlanRecord &r) {
   QString what;
   switch (r.Kind) {
-    case TImportPlanRecord::New: what = QStringLiteral("new"); break;
+    case TImportPlanRecord::New: what = QStringLiteral("новая"); break;
     case TImportPlanRecord::Identical:
       what = r.Results.isEmpty()
-                 ? QStringLiteral("identical to record %1 of the file: updated in place").arg(r.SameAsRecord)
-                 : QStringLiteral("identical to stored result%1 %2: updated in place")
-                       .arg(r.Results.size() > 1 ? QStringLiteral("s") : QString(), Ids(r.Results));
+                 ? QStringLiteral("такая же, как запись %1 файла: обновится на месте").arg(r.SameAsRecord)
+                 : QStringLiteral("такая же, как %1 %2: обновится на месте")
+                       .arg(r.Results.size() > 1 ? QStringLiteral("хранимые результаты")
+                                                 : QStringLiteral("хранимый результат"),
+                            Ids(r.Results));
       break;
     case TImportPlanRecord::Refused:
-      what = QStringLiteral("refused: ") + TDataExchange::FaultText(r.Fault);
+      what = QStringLiteral("отклонена: ") + TDataExchange::FaultText(r.Fault);
       break;
     case TImportPlanRecord::Unreadable:
-      what = QStringLiteral("refused: the file ends inside the record");
+      what = QStringLiteral("отклонена: файл кончается внутри записи");
       break;
   }
-  if (r.AfterStop) what += QStringLiteral(" (after the stop: not imported)");
-  return QStringLiteral("record %1%2: %3")
+  if (r.AfterStop) what += QStringLiteral(" (после остановки: не загружается)");
+  return QStringLiteral("запись %1%2: %3")
       .arg(r.Number)
       .arg(r.Created.isEmpty() ? QString() : QLatin1Char(' ') + r.Created, what);
 }
@@ -59,50 +61,51 @@ int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool new
       exchange.PlanImport(file, newUser ? TImportChoice::NewUser : TImportChoice::FoundUser);
   if (!plan.Failure.isEmpty()) return DbCommandError(plan.Failure);
   if (into > 0 && into != plan.FoundUser)
-    return DbCommandError(plan.FoundUser > 0 ? QStringLiteral("the file's user \"%1\" is user %2, not %3")
-                                                   .arg(plan.UserName)
-                                                   .arg(plan.FoundUser)
-                                                   .arg(into)
-                                             : QStringLiteral("no user matches the file's user \"%1\"; "
-                                                              "an import would make a new user")
-                                                   .arg(plan.UserName));
+    return DbCommandError(plan.FoundUser > 0
+                              ? QStringLiteral("пользователь файла «%1» — это пользователь %2, а не %3")
+                                    .arg(plan.UserName)
+                                    .arg(plan.FoundUser)
+                                    .arg(into)
+                              : QStringLiteral("пользователю файла «%1» не соответствует ни один "
+                                               "пользователь; загрузка создаст нового")
+                                    .arg(plan.UserName));
 
-  Print(QStringLiteral("file: %1 (%2, %3 records announced, %4 in the file)")
+  Print(QStringLiteral("файл: %1 (%2, объявлено записей: %3, в файле: %4)")
             .arg(QFileInfo(file).absoluteFilePath(), LayoutName(plan.Layout))
             .arg(plan.Announced)
             .arg(plan.Records.size()));
-  Print(QStringLiteral("user in the file: %1, %2, %3%4")
-            .arg(plan.UserName, plan.Sex == 1 ? QStringLiteral("male") : QStringLiteral("female"),
+  Print(QStringLiteral("пользователь в файле: %1, %2, %3%4")
+            .arg(plan.UserName, plan.Sex == 1 ? QStringLiteral("мужской") : QStringLiteral("женский"),
                  plan.BirthDay.toString(QStringLiteral("yyyy-MM-dd")),
-                 plan.Email.isEmpty() ? QString() : QStringLiteral(", e-mail ") + plan.Email));
+                 plan.Email.isEmpty() ? QString() : QStringLiteral(", почта ") + plan.Email));
   if (plan.FoundUser == 0)
-    Print(QStringLiteral("user: no user matches; a new user would be created"));
+    Print(QStringLiteral("пользователь: совпадений нет; будет создан новый пользователь"));
   else if (plan.NewUser)
-    Print(QStringLiteral("user: matches user %1, but a new user would be created (--new-user)")
+    Print(QStringLiteral("пользователь: совпадает с пользователем %1, но будет создан новый (--new-user)")
               .arg(plan.FoundUser));
   else
-    Print(QStringLiteral("user: matches user %1; the results would be added to it%2")
+    Print(QStringLiteral("пользователь: совпадает с пользователем %1; результаты добавятся к нему%2")
               .arg(plan.FoundUser)
-              .arg(into > 0
-                       ? QString()
-                       : QStringLiteral(" (--into %1; --new-user makes a new one)").arg(plan.FoundUser)));
+              .arg(into > 0 ? QString()
+                            : QStringLiteral(" (--into %1; --new-user создаёт нового)").arg(plan.FoundUser)));
 
   for (const TImportPlanRecord &r : plan.Records) {
     Print(RecordLine(r));
     if (r.Number == plan.StopsAt)
-      Print(QStringLiteral("  the import stops here with \"%1\"; the records before it stay stored")
+      Print(QStringLiteral(
+                "  загрузка остановится здесь с сообщением «%1»; записи до неё останутся сохранёнными")
                 .arg(QString(plan.StopMessage).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
   }
   const int stored =
       plan.Count(TImportPlanRecord::New, true) + plan.Count(TImportPlanRecord::Identical, true);
-  Print(QStringLiteral("summary: %1 new, %2 identical (updated in place), %3 refused; %4 of %5 records would "
-                       "be stored")
+  Print(QStringLiteral("итого: новых %1, таких же (обновятся на месте) %2, отклонённых %3; будет сохранено "
+                       "записей: %4 из %5")
             .arg(plan.Count(TImportPlanRecord::New, true))
             .arg(plan.Count(TImportPlanRecord::Identical, true))
             .arg(plan.Count(TImportPlanRecord::Refused, false) +
                  plan.Count(TImportPlanRecord::Unreadable, false))
             .arg(stored)
             .arg(plan.Records.size()));
-  Print(QStringLiteral("dry run: nothing was written"));
+  Print(QStringLiteral("пробный запуск: ничего не записано"));
   return 0;
 }

@@ -16,7 +16,6 @@
 #include "results/ResultsReport.h"
 #include "results/ResultsView.h"
 #include "store/DBMain.h"
-#include "store/DbSettings.h"
 #include "store/ResultQueries.h"
 
 #include <QDir>
@@ -29,8 +28,8 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "report takes PATH --result ID[,ID...] [--bw] --pdf FILE, or PATH --user ID --graph ITEM[,ITEM...] "
-    "--from DATE --to DATE [--risks] [--by-time] [--sheets] --pdf FILE");
+    "использование: sarvo-db report БАЗА --result НОМЕР[,НОМЕР...] [--bw] --pdf ФАЙЛ или БАЗА --user НОМЕР "
+    "--graph ПУНКТ[,ПУНКТ...] --from ДАТА --to ДАТА [--risks] [--by-time] [--sheets] --pdf ФАЙЛ");
 
 std::string Utf8(const QString &text) { return text.toStdString(); }
 
@@ -58,7 +57,7 @@ bool ParseOptions(const QStringList &args, TOptions &o, QString &error) {
     } else if (flags.contains(args[i])) {
       o.flags << args[i];
     } else if (args[i].startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
-      error = QStringLiteral("unknown argument ") + args[i];
+      error = QStringLiteral("неизвестный аргумент ") + args[i];
       return false;
     } else {
       o.path = args[i];
@@ -80,15 +79,10 @@ bool ParseNumbers(const QString &text, qint64 low, qint64 high, QVector<qint64> 
 
 bool OpenDatabase(TfdmMain &dm, const QString &path, QString &error) {
   if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':'))) {
-    error = QStringLiteral("no such database: ") + path;
+    error = QStringLiteral("нет такой базы данных: ") + path;
     return false;
   }
-  TDbSettings settings;
-  DbCredentials(settings.User, settings.Password);
-  settings.Path = path;
-  if (dm.Start(settings)) return true;
-  error = QStringLiteral("cannot open ") + path;
-  return false;
+  return OpenDbModule(dm, path, error);
 }
 
 bool ReadUser(TfdmMain &dm, qint64 id, TPatientData &patient) {
@@ -122,18 +116,18 @@ int WriteReport(const QString &name, const TReportValues &values, const QString 
 int ResultsReport(TfdmMain &dm, const TOptions &o) {
   QVector<qint64> ids;
   if (!ParseNumbers(o.values.value(QStringLiteral("--result")), 1, std::numeric_limits<qint64>::max(), ids))
-    return DbCommandError(QStringLiteral("--result takes result numbers above 0"));
+    return DbCommandError(QStringLiteral("--result: нужны номера результатов больше 0"));
   if (ids.size() > TMeasuresModel::kMaxChecked)
-    return DbCommandError(QStringLiteral("at most %1 results at once").arg(TMeasuresModel::kMaxChecked));
+    return DbCommandError(QStringLiteral("не больше %1 результатов сразу").arg(TMeasuresModel::kMaxChecked));
   // The owner and the order of the results: oldest first, as the window lists the checked ones.
   qint64 owner = 0;
   QVector<QPair<QDateTime, qint64>> order;
   for (qint64 id : ids) {
     const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
-    if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("no result %1").arg(id));
+    if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("нет результата %1").arg(id));
     const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
     if (owner != 0 && user != owner)
-      return DbCommandError(QStringLiteral("the results belong to different users"));
+      return DbCommandError(QStringLiteral("результаты принадлежат разным пользователям"));
     owner = user;
     const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
     order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
@@ -143,11 +137,11 @@ int ResultsReport(TfdmMain &dm, const TOptions &o) {
   ids.clear();
   for (const auto &entry : order) ids << entry.second;
   TPatientData patient;
-  if (!ReadUser(dm, owner, patient)) return DbCommandError(QStringLiteral("no user %1").arg(owner));
+  if (!ReadUser(dm, owner, patient)) return DbCommandError(QStringLiteral("нет пользователя %1").arg(owner));
   TResultsView view(&dm);
   view.SetPatient(patient);
   const QVector<qint64> missing = ids.size() == 1 ? view.ShowSingle(ids.first()) : view.ShowMulti(ids);
-  if (!missing.isEmpty()) return DbCommandError(QStringLiteral("no result %1").arg(missing.first()));
+  if (!missing.isEmpty()) return DbCommandError(QStringLiteral("нет результата %1").arg(missing.first()));
   const bool inColor = !o.flags.contains(QStringLiteral("--bw"));
   const QString user = PatientInfoText(patient.Name, view.Age());
   return ids.size() == 1 ? WriteReport(ReportTemplates::Single, SingleReportValues(view, inColor, user),
@@ -163,18 +157,20 @@ QDate ParseDay(const QString &text) {
 int GraphReport(TfdmMain &dm, const TOptions &o) {
   bool ok = false;
   const qint64 userId = o.values.value(QStringLiteral("--user")).toLongLong(&ok);
-  if (!ok || userId <= 0) return DbCommandError(QStringLiteral("--graph needs --user ID (a number above 0)"));
+  if (!ok || userId <= 0)
+    return DbCommandError(QStringLiteral("--graph: нужен --user НОМЕР (число больше 0)"));
   QVector<qint64> items;
   if (!ParseNumbers(o.values.value(QStringLiteral("--graph")), 0, kOrganCount - 1, items))
-    return DbCommandError(QStringLiteral("--graph takes item numbers 0 ... %1").arg(kOrganCount - 1));
+    return DbCommandError(QStringLiteral("--graph: номера пунктов от 0 до %1").arg(kOrganCount - 1));
   if (items.size() > kGraphSlots) return DbCommandError(GraphTexts::ThreeGraphs);
   const QDate from = ParseDay(o.values.value(QStringLiteral("--from")));
   const QDate to = ParseDay(o.values.value(QStringLiteral("--to")));
   if (!from.isValid() || !to.isValid())
-    return DbCommandError(QStringLiteral("--from and --to take dates as yyyy-MM-dd"));
-  if (from > to) return DbCommandError(QStringLiteral("--from is after --to"));
+    return DbCommandError(QStringLiteral("--from и --to: даты в виде гггг-ММ-дд"));
+  if (from > to) return DbCommandError(QStringLiteral("--from позже --to"));
   TPatientData patient;
-  if (!ReadUser(dm, userId, patient)) return DbCommandError(QStringLiteral("no user %1").arg(userId));
+  if (!ReadUser(dm, userId, patient))
+    return DbCommandError(QStringLiteral("нет пользователя %1").arg(userId));
   // The items the graph page lists for the user's sex.
   QVector<TOrganItem> list;
   if (!LoadOrganItems(*dm.DB(), patient.Sex, list)) return DbCommandError(GraphTexts::OrganListFailed);
@@ -183,13 +179,13 @@ int GraphReport(TfdmMain &dm, const TOptions &o) {
   const TGraphAxis axis =
       o.flags.contains(QStringLiteral("--by-time")) ? TGraphAxis::ByTime : TGraphAxis::Even;
   QTemporaryDir pictures;
-  if (!pictures.isValid()) return DbCommandError(QStringLiteral("cannot make a temporary folder"));
+  if (!pictures.isValid()) return DbCommandError(QStringLiteral("не удалось создать временную папку"));
   QStringList paths;
   for (qint64 item : items) {
     const auto listed =
         std::find_if(list.cbegin(), list.cend(), [item](const TOrganItem &i) { return i.Item == item; });
     if (listed == list.cend())
-      return DbCommandError(QStringLiteral("item %1 is not listed for the user's sex").arg(item));
+      return DbCommandError(QStringLiteral("пункт %1 не относится к полу пользователя").arg(item));
     const TGraphLoad load = LoadGraph(*dm.DB(), patient.Id, int(item), listed->Caption, info, axis, from, to);
     switch (load.Outcome) {
       case TGraphOutcome::Failed: return DbCommandError(GraphTexts::DataFailed);
@@ -204,7 +200,7 @@ int GraphReport(TfdmMain &dm, const TOptions &o) {
     }
     const QString path = pictures.filePath(QStringLiteral("Pict%1.bmp").arg(paths.size() + 1));
     if (!GraphPicture(kDefaultGraphPictureSize, load.Title, &load.Graph, TGraphLook()).save(path, "BMP"))
-      return DbCommandError(QStringLiteral("cannot write the picture ") + path);
+      return DbCommandError(QStringLiteral("не удалось записать рисунок ") + path);
     paths << path;
   }
   const QString user = PatientInfoText(patient.Name, AgeOn(patient.BirthDay, QDate::currentDate()));
@@ -227,9 +223,9 @@ int RunReport(const QStringList &args) {
       (o.values.contains(QStringLiteral("--user")) || o.values.contains(QStringLiteral("--from")) ||
        o.values.contains(QStringLiteral("--to")) || o.flags.contains(QStringLiteral("--risks")) ||
        o.flags.contains(QStringLiteral("--by-time")) || o.flags.contains(QStringLiteral("--sheets"))))
-    return DbCommandError(QStringLiteral("--result takes none of the graph options"));
+    return DbCommandError(QStringLiteral("--result не сочетается с параметрами графиков"));
   if (graphs && o.flags.contains(QStringLiteral("--bw")))
-    return DbCommandError(QStringLiteral("--bw is for --result (the graphs print as drawn)"));
+    return DbCommandError(QStringLiteral("--bw только для --result (графики печатаются как нарисованы)"));
   TfdmMain dm;
   if (!OpenDatabase(dm, o.path, error)) return DbCommandError(error);
   try {

@@ -286,7 +286,7 @@ TEST_F(DbBackupTest, SarvoDbBackupAndRestore) {
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QString backup = run.out.section(QLatin1Char('\n'), 0, 0).trimmed();
   EXPECT_TRUE(QFile::exists(backup)) << run.out.toStdString();
-  EXPECT_TRUE(run.out.contains(QStringLiteral("MB/s"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("МБ/с"))) << run.out.toStdString();
   const QDateTime stamp = QDateTime::fromString(QFileInfo(backup).completeBaseName().mid(5),
                                                 QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
   EXPECT_LT(qAbs(stamp.secsTo(QDateTime::currentDateTime())), 120) << backup.toStdString();

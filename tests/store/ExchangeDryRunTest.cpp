@@ -103,21 +103,26 @@ TEST_F(ExchangeDryRun, TellsWhatTheImportWouldDoAndWritesNothing) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
   const QStringList want = {
-      "file: " + QFileInfo(file).absoluteFilePath() + " (version 3, 6 records announced, 6 in the file)",
-      QString::fromUtf8("user in the file: Пробный Запуск, male, 1975-06-07, e-mail probe@example.ru"),
-      "user: matches user " + user + "; the results would be added to it (--into " + user +
-          "; --new-user makes a new one)",
-      "record 1 2019-01-01 12:00:00: new",
-      "record 2 2019-01-02 12:00:00: identical to stored result " + storedB + ": updated in place",
-      "record 3 2019-01-01 12:00:00: identical to record 1 of the file: updated in place",
-      "record 4 2019-01-02 12:00:00: new",
-      "record 5 2009-12-31 23:59:59: refused: DT_CREATE is not a calendar moment or lies before 2010",
+      QString::fromUtf8("файл: ") + QFileInfo(file).absoluteFilePath() +
+          QString::fromUtf8(" (версия 3, объявлено записей: 6, в файле: 6)"),
+      QString::fromUtf8("пользователь в файле: Пробный Запуск, мужской, 1975-06-07, почта probe@example.ru"),
+      QString::fromUtf8("пользователь: совпадает с пользователем ") + user +
+          QString::fromUtf8("; результаты добавятся к нему (--into ") + user +
+          QString::fromUtf8("; --new-user создаёт нового)"),
+      QString::fromUtf8("запись 1 2019-01-01 12:00:00: новая"),
+      QString::fromUtf8("запись 2 2019-01-02 12:00:00: такая же, как хранимый результат ") + storedB +
+          QString::fromUtf8(": обновится на месте"),
+      QString::fromUtf8("запись 3 2019-01-01 12:00:00: такая же, как запись 1 файла: обновится на месте"),
+      QString::fromUtf8("запись 4 2019-01-02 12:00:00: новая"),
+      QString::fromUtf8("запись 5 2009-12-31 23:59:59: отклонена: DT_CREATE не является моментом календаря "
+                        "или раньше 2010 года"),
       QString::fromUtf8(
-          "  the import stops here with \"Указаны неверные данные об тестировании! Проверьте "
-          "правильность установки даты на вашем компьютере.\"; the records before it stay stored"),
-      "record 6 2019-01-05 08:30:00: new (after the stop: not imported)",
-      "summary: 2 new, 2 identical (updated in place), 1 refused; 4 of 6 records would be stored",
-      "dry run: nothing was written",
+          "  загрузка остановится здесь с сообщением «Указаны неверные данные об тестировании! Проверьте "
+          "правильность установки даты на вашем компьютере.»; записи до неё останутся сохранёнными"),
+      QString::fromUtf8("запись 6 2019-01-05 08:30:00: новая (после остановки: не загружается)"),
+      QString::fromUtf8(
+          "итого: новых 2, таких же (обновятся на месте) 2, отклонённых 1; будет сохранено записей: 4 из 6"),
+      QString::fromUtf8("пробный запуск: ничего не записано"),
   };
   EXPECT_EQ(lines, want) << r.out.toStdString();
   EXPECT_EQ(stored(), before);
@@ -145,19 +150,21 @@ TEST_F(ExchangeDryRun, ANewUserOrNoMatchMakesEveryRecordNewExceptRepeatsWithinTh
   // --new-user: nothing is stored for a new user yet; the second a would update the first
   TToolRun r = RunSarvoDb({"import", db.Path(), file, "--new-user", "--dry-run"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(
-      r.out.contains("user: matches user " + user + ", but a new user would be created (--new-user)"));
-  EXPECT_TRUE(r.out.contains("record 1 2020-03-04 05:06:07: new\n"));
-  EXPECT_TRUE(
-      r.out.contains("record 2 2020-03-04 05:06:07: identical to record 1 of the file: updated in place"));
-  EXPECT_TRUE(r.out.contains("summary: 1 new, 1 identical (updated in place), 0 refused; 2 of 2 records"));
+  EXPECT_TRUE(r.out.contains(QString::fromUtf8("пользователь: совпадает с пользователем ") + user +
+                             QString::fromUtf8(", но будет создан новый (--new-user)")));
+  EXPECT_TRUE(r.out.contains(QString::fromUtf8("запись 1 2020-03-04 05:06:07: новая\n")));
+  EXPECT_TRUE(r.out.contains(
+      QString::fromUtf8("запись 2 2020-03-04 05:06:07: такая же, как запись 1 файла: обновится на месте")));
+  EXPECT_TRUE(r.out.contains(QString::fromUtf8(
+      "итого: новых 1, таких же (обновятся на месте) 1, отклонённых 0; будет сохранено записей: 2 из 2")));
 
   // a file of nobody in the database
   const QString stranger = WriteFile(tmp.path() + "/stranger.sxp", {a}, "Другой Человек");
   r = RunSarvoDb({"import", db.Path(), stranger, "--dry-run"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains("user: no user matches; a new user would be created"));
-  EXPECT_TRUE(r.out.contains("record 1 2020-03-04 05:06:07: new"));
+  EXPECT_TRUE(
+      r.out.contains(QString::fromUtf8("пользователь: совпадений нет; будет создан новый пользователь")));
+  EXPECT_TRUE(r.out.contains(QString::fromUtf8("запись 1 2020-03-04 05:06:07: новая")));
   EXPECT_EQ(count("select count(*) from PATIENTS where ID_PATIENT>0"), 1);
   EXPECT_EQ(count("select count(*) from MEASURES"), 1);
 }
@@ -180,9 +187,9 @@ TEST_F(ExchangeDryRun, FilesTheImportRefusesGiveItsMessage) {
       {{tmp.path() + "/none.sxp"}, 1, "Не удалось открыть файл для загрузки! 2"},
       {{cut},
        0,
-       "record 2: refused: the file ends inside the record\n  the import stops here with "
-       "\"Ошибка чтения файла! 61\""},
-      {{cut, "--into", "77"}, 1, "no user matches the file's user"},
+       "запись 2: отклонена: файл кончается внутри записи\n  загрузка остановится здесь с сообщением "
+       "«Ошибка чтения файла! 61»"},
+      {{cut, "--into", "77"}, 1, "не соответствует ни один пользователь"},
   };
   for (const auto &row : rows) {
     const TToolRun r = RunSarvoDb(QStringList{"import", db.Path()} + row.args + QStringList{"--dry-run"});
