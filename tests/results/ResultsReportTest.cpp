@@ -183,7 +183,10 @@ TEST_F(ResultsReportTest, SingleAndMultiPdfsInColourAndBlackAndWhite) {
     EXPECT_TRUE(text.contains(User())) << text.toStdString();
     EXPECT_TRUE(text.contains(TMeasuresModel::TimeText(FView.Results().first().Created)));
     // The legend, its note, the overall grade, every organ's two grades and every state's grade.
-    QString expected = "54321" "51" + QString::number(FView.Score());
+    QString expected =
+        "54321"
+        "51" +
+        QString::number(FView.Score());
     for (int r = 0; r < FView.Organs().rowCount(); ++r) {
       EXPECT_TRUE(Squeezed(text).contains(Squeezed(FView.Organs().Text(r, 0)))) << r;
       expected += FView.Organs().Text(r, 1) + FView.Organs().Text(r, 3);
@@ -209,7 +212,9 @@ TEST_F(ResultsReportTest, SingleAndMultiPdfsInColourAndBlackAndWhite) {
     EXPECT_TRUE(text.contains(User()));
     EXPECT_TRUE(text.contains("Тестирований: 5"));
     // "Тестирований: 5", each test's overall grade, every organ's and state's grades, the legend.
-    QString grades = "5" + FView.Scores() + "54321" "51";
+    QString grades = "5" + FView.Scores() +
+                     "54321"
+                     "51";
     for (int r = 0; r < FView.MultiLeft().rowCount(); ++r) {
       EXPECT_TRUE(Squeezed(text).contains(Squeezed(FView.MultiLeft().Text(r, 0)))) << r;
       for (int k = 1; k <= 5; ++k) grades += FView.MultiLeft().Text(r, k);
