@@ -340,7 +340,10 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
     EXPECT_EQ(f.pribor->AutoConnect(port), r.found) << r.what;
     EXPECT_EQ(port, r.port) << r.what;
     EXPECT_EQ(opened, r.opened) << r.what;
-    EXPECT_EQ(f.pribor->Connected(), true) << r.what;
+    // a search that finds nothing holds no port open: no other program's device is kept busy, and
+    // no test starts on a port without the device
+    EXPECT_EQ(f.pribor->Connected(), r.found) << r.what;
+    if (!r.found) EXPECT_EQ(f.pribor->GetComPort(), r.remembered) << r.what;
   }
 }
 
