@@ -20,13 +20,17 @@ const TDbCommand kCommands[] = {
      "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
     {"import", "PATH FILE [--into ID | --new-user]",
      "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
-    {"results", "PATH --user ID [--json]", "list a user's results, newest first (id, time, diary)",
+    {"results", "PATH --user ID [--csv | --json]",
+     "list a user's results, newest first (id, time, diary; --csv/--json: every grade, the level, the "
+     "comment)",
      RunResults},
     {"show", "PATH --result ID[,ID...] [--trend] [--json]",
      "the results window's view of up to five results: single, side by side, or trends", RunShow},
     {"mail", "PATH --result ID[,ID...] --to ADDRESS [--dry-run]",
      "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
      RunMail},
+    {"export-edf", "PATH (--measuring ID | --result ID) --out FILE [--with-name] [--force]",
+     "write a stored measuring, or the tests behind a result, as an EDF+ file", RunExportEdf},
 };
 
 int Usage(FILE *out) {
