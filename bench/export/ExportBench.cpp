@@ -109,3 +109,22 @@ void BM_ResultsCsv1000(benchmark::State &state) {
 BENCHMARK(BM_ResultsCsv1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+// The EDF+ writing alone (the measurements already read).
+void BM_TestEdfWriteOnly(benchmark::State &state) {
+  Source &s = TheSource();
+  TEdfRecording recording;
+  recording.Start = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+  recording.Segments = SegmentsOfStoredText(s.text, "bench", "Измерение ");
+  int n = 0;
+  for (auto _ : state) {
+    const QString file = s.tmp.path() + QString("/w%1.edf").arg(n++);
+    SaveEdfRecording(file, recording, false);
+    state.PauseTiming();
+    QFile::remove(file);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TestEdfWriteOnly)->Unit(benchmark::kMillisecond);
+}  // namespace
