@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -695,9 +696,16 @@ TEST_F(PatientsTest, DeviceStartButtonRunsATestOnlyOnTheUserPage) {
   ASSERT_TRUE(w.Ready());
   QObject::connect(FDevice.get(), &TPribor::startRequested, &w,
                    [&w] { TfPatients::DeliverStartRequest(&w); });
+  // waits for the device's start request itself, not for a fixed time: a loaded machine may take
+  // longer than any fixed pause to carry the signal to the emulator and its frame back
+  QSignalSpy requests(FDevice.get(), &TPribor::startRequested);
   auto press = [&] {
+    const int before = requests.count();
     FEmulator->pressStartBySignal();
-    QTest::qWait(600);
+    QDeadlineTimer deadline(10000);
+    while (requests.count() == before && !deadline.hasExpired()) QTest::qWait(20);
+    EXPECT_GT(requests.count(), before) << "the emulator's start request did not arrive";
+    QTest::qWait(100);
   };
   w.show();
   QApplication::setActiveWindow(&w);
