@@ -184,8 +184,9 @@ void WriteEdfFile(const QString &fileName, const TEdfRecording &recording) {
     for (uint16_t v : s.Samples) samples.push_back(short(v));
   samples.resize(records * EdfFormat::kSamplesPerRecord, samples.back());
 
-  // Annotations: onsets in EDFlib's units of 100 µs, rounded to the nearest.
-  auto onsetOf = [](size_t sample) { return static_cast<long long>((sample * 1526 + 5) / 10); };
+  // Annotations: onsets in EDFlib's units of 100 µs (a sample is 152.6 µs = 1.526 units), rounded to the
+  // nearest.
+  auto onsetOf = [](size_t sample) { return static_cast<long long>((sample * 1526 + 500) / 1000); };
   size_t start = 0;
   for (const TEdfSegment &s : recording.Segments) {
     if (ok) ok = edfwrite_annotation_utf8(handle, onsetOf(start), -1, s.Annotation.toUtf8().constData()) == 0;

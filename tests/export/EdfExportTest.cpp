@@ -14,8 +14,8 @@ namespace {
 
 const QDateTime kT0(QDate(2026, 3, 2), QTime(10, 15, 30));
 
-// Annotation onset of sample n, in EDFlib's reading units (100 ns), as written (100 µs resolution).
-long long OnsetOf(size_t n) { return static_cast<long long>((n * 1526 + 5) / 10) * 1000; }
+// Annotation onset of sample n in seconds: its time at the analysis's sampling rate.
+double OnsetOf(size_t n) { return double(n) / kSamplingRate; }
 
 // The samples of the signals one after another.
 std::vector<int> Joined(const TSignalArrays &list) {
@@ -35,10 +35,13 @@ void ExpectContent(const TEdfRead &r, const std::vector<int> &expected,
   const size_t per = expected.size() / names.size();
   for (size_t k = 0; k < names.size(); ++k) {
     EXPECT_EQ(r.annotations[k].second, names[k]);
-    EXPECT_EQ(r.annotations[k].first, OnsetOf(k * per)) << names[k];
+    // EDFlib reads onsets in units of 100 ns; they are written to the nearest 100 µs.
+    EXPECT_NEAR(r.annotations[k].first / 1e7, OnsetOf(k * per), 0.5e-4) << names[k];
   }
   EXPECT_EQ(r.annotations.back().second, EdfFormat::EndAnnotation.toStdString());
-  EXPECT_EQ(r.annotations.back().first, OnsetOf(expected.size()));
+  EXPECT_NEAR(r.annotations.back().first / 1e7, OnsetOf(expected.size()), 0.5e-4);
+  // The file lasts as long as its records: the samples and the fill of the last record.
+  EXPECT_NEAR(r.hdr.file_duration / 1e7, OnsetOf(r.samples.size()), 1e-6);
 }
 
 TEST_F(ExportDbTest, StoredTestReadsBackWithEdflib) {
