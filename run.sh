@@ -3,8 +3,9 @@
 #   ./run.sh            the program (Data/Data.fdb beside it is created when missing)
 #   ./run.sh --demo     the program with the device emulator on a pseudo-terminal as its device: enter a
 #                       profile, then Тестирование (Ctrl+M) or the emulator's start button
-#                       (kill -USR1 <pid>) runs a whole session; SARVO_EMULATOR_ARGS passes options to
-#                       the emulator (e.g. --realtime for the device's own pace)
+#                       (echo start > build/Data/demo-button, or kill -USR1 <pid>) runs a whole
+#                       session; SARVO_EMULATOR_ARGS passes options to the emulator (e.g. --realtime
+#                       for the device's own pace)
 #   ./run.sh --sample   a generated four-measurement series analysed by the command-line tool
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,7 +16,8 @@ case "$mode" in
 esac
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# only what runs here (the program, its tools, the emulator); ./test.sh builds the tests as well
+cmake --build build -j "$(nproc)" --target programs
 
 if [ "$mode" = "--sample" ]; then
   # A generated four-measurement series, analysed by the command-line tool.
@@ -46,13 +48,15 @@ if [ "$mode" = "--demo" ]; then
   # The emulator prints its pseudo-terminal; a fixed link to it is the remembered port.
   link="$PWD/$data/demo-port"
   out=$(mktemp)
+  # writing "start" into the control FIFO presses the device's start button
   # shellcheck disable=SC2086 # the options are words
-  ./build/sarvo-device-emulator --link "$link" ${SARVO_EMULATOR_ARGS:-} >"$out" &
+  ./build/sarvo-device-emulator --link "$link" --control "$PWD/$data/demo-button" ${SARVO_EMULATOR_ARGS:-} >"$out" &
   emulator_pid=$!
   for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
   if ! [ -s "$out" ]; then echo "run.sh: the device emulator did not start" >&2; rm -f "$out"; exit 1; fi
   echo "run.sh: device emulator on $(head -n1 "$out") ($link)${SARVO_EMULATOR_ARGS:+ with $SARVO_EMULATOR_ARGS}"
-  echo "run.sh: enter a profile, then Тестирование or kill -USR1 $emulator_pid (the device's start button) runs a session"
+  echo "run.sh: enter a profile, then Тестирование or the device's start button runs a session;"
+  echo "run.sh: press the button from another terminal: echo start > $data/demo-button (or kill -USR1 $emulator_pid)"
   rm -f "$out"
   # the link becomes the remembered port, the other settings of Data/sx.dat stay
   ./build/sarvo-device --port "$link" remember-port --settings "$data/sx.dat" >/dev/null

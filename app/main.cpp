@@ -1,7 +1,8 @@
 // sarvo: the program block. One instance per workstation; the users window is the main window.
 //
 // Start-up, in order:
-// 1. The widget dialog service (TTavMsgDlgs) is installed.
+// 1. The widget dialog service (TTavMsgDlgs) is installed; Qt's own texts and the date widgets
+//    speak Russian whatever the system's locale (ui/ProgramLocale.h).
 // 2. Single instance: when "Mirel_Program" is held by another process, the information
 //    "Данная программа уже запущена на вашем компьютере." is shown and the program ends.
 // 3. Application name "SARVO"; program-wide objects: the log writer on Logs/ beside the program,
@@ -9,17 +10,23 @@
 // 4. The data module (TfdmMain::Start with Data/database.ini): a missing or unwritable database is
 //    reported and logged by the data module, and the program ends.
 // 5. The users window TfPatients is the main window: Start() lists the users and finds the device;
-//    the device's start request is delivered to the active window.
-// 6. On exit the users window waits for the log queue to empty; the log writer is stopped.
+//    the device's start request is delivered to the active window. Once it is shown, the database
+//    is backed up in the background when the newest backup in Backups/ is a day old (a failure is
+//    told once); the window is usable meanwhile.
+// 6. On exit the users window waits for the log queue to empty; a backup still running is waited
+//    for; the log writer is stopped.
 #include "common/AppPaths.h"
 #include "common/DialogService.h"
 #include "common/SingleInstance.h"
 #include "device/MiPribor.h"
 #include "mail/MailSender.h"
 #include "results/ResultsMailer.h"
+#include "store/BackupKeeper.h"
 #include "store/DBMain.h"
 #include "store/TavLogs.h"
+#include "ui/Backups.h"
 #include "ui/Patients.h"
+#include "ui/ProgramLocale.h"
 #include "ui/TavMsgDlgs.h"
 
 #include <QApplication>
@@ -33,7 +40,7 @@
 #endif
 
 namespace {
-const QString kInstanceName = QStringLiteral("Mirel_Program");
+const QString kInstanceName = QString::fromLatin1(kProgramInstanceName);
 const QString kAlreadyRunning = QStringLiteral("Данная программа уже запущена на вашем компьютере.");
 constexpr int kLogQueueWaitMs = 10000;
 
@@ -75,6 +82,7 @@ void CloseOnTerminate(QWidget *) {}
 int main(int argc, char *argv[]) {
   BlockTerminateSignals();
   QApplication app(argc, argv);
+  const QStringList missingTranslations = InstallProgramLocale(app);
   TTavMsgDlgs dialogs;
   SetDialogService(&dialogs);
 
@@ -87,6 +95,10 @@ int main(int argc, char *argv[]) {
 
   // program-wide objects, created before any window and kept until the program ends
   StartLogWriter(LogsDir());
+  if (!missingTranslations.isEmpty())
+    AddToLog(
+        QStringLiteral("Нет перевода Qt на русский язык: ") + missingTranslations.join(QStringLiteral(", ")),
+        rtError);
   TPribor device;
   TMailSender mailSender;
   TResultsMailer mailer(mailSender,
@@ -98,12 +110,17 @@ int main(int argc, char *argv[]) {
     TfdmMain dataModule;
     fdmMain = &dataModule;
     if (dataModule.Start() && !dataModule.Terminated()) {
+      TBackupKeeper backups(dataModule.DB()->Path(),
+                            {dataModule.Connection().UserName(), dataModule.Connection().Password()});
+      TBackupKeeper::SetProgram(&backups);
       TfPatients patients(&dataModule, &device);
+      TellBackupFailureOnce(&backups, &patients);
       QObject::connect(&device, &TPribor::startRequested, &patients,
                        [&patients] { TfPatients::DeliverStartRequest(&patients); });
       CloseOnTerminate(&patients);
       patients.Start();
       patients.show();
+      backups.StartIfDue();
       code = app.exec();
     }
     fdmMain = nullptr;

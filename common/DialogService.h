@@ -93,6 +93,7 @@ struct TInputQueryRequest {
   QChar passwordChar;  // a null QChar shows the text
   std::optional<TDlgFont> font;
   QString cancelValue;  // what Value becomes when the dialog is not confirmed
+  int maxLength = 255;  // characters the edit holds
 };
 
 class TDialogService {

@@ -48,6 +48,22 @@ QString ReplaceNonLetters(const QString &format, bool (*isLetter)(QChar), const 
   return out;
 }
 
+// Every run of year letters (any case) that is not four long becomes "yyyy".
+QString WithFourDigitYear(const QString &format) {
+  QString out;
+  for (int i = 0; i < format.size();) {
+    if (format[i].toLower() != QLatin1Char('y')) {
+      out += format[i++];
+      continue;
+    }
+    int end = i;
+    while (end < format.size() && format[end].toLower() == QLatin1Char('y')) ++end;
+    out += end - i == 4 ? format.mid(i, 4) : QStringLiteral("yyyy");
+    i = end;
+  }
+  return out;
+}
+
 QString FirstSeparator(const QString &format, const QString &fallback) {
   bool quoted = false;
   for (const QChar c : format) {
@@ -63,7 +79,7 @@ QString FirstSeparator(const QString &format, const QString &fallback) {
 
 TDisplayFormats MakeDisplayFormats(const TLocaleFormats &locale) {
   TDisplayFormats f;
-  f.date = ReplaceNonLetters(locale.shortDate, IsDateLetter, locale.dateSeparator, -1);
+  f.date = WithFourDigitYear(ReplaceNonLetters(locale.shortDate, IsDateLetter, locale.dateSeparator, -1));
   f.shortTime = ReplaceNonLetters(WithoutMarkers(locale.shortTime), IsTimeLetter, locale.timeSeparator, 1);
   f.longTime = ReplaceNonLetters(WithoutMarkers(locale.longTime), IsTimeLetter, locale.timeSeparator, 2);
   if (!locale.amDesignator.isEmpty() || !locale.pmDesignator.isEmpty()) {
@@ -79,8 +95,10 @@ TDisplayFormats MakeDisplayFormats(const TLocaleFormats &locale) {
   return f;
 }
 
-TLocaleFormats SystemLocaleFormats() {
-  const QLocale sys = QLocale::system();
+QLocale ProgramLocale() { return QLocale(QLocale::Russian, QLocale::Russia); }
+
+TLocaleFormats LocaleFormats(const QLocale &locale) {
+  const QLocale sys = locale.language() == QLocale::C ? ProgramLocale() : locale;
   TLocaleFormats l;
   l.shortDate = sys.dateFormat(QLocale::ShortFormat);
   l.shortTime = sys.timeFormat(QLocale::ShortFormat);
@@ -95,6 +113,8 @@ TLocaleFormats SystemLocaleFormats() {
   }
   return l;
 }
+
+TLocaleFormats SystemLocaleFormats() { return LocaleFormats(QLocale::system()); }
 
 namespace {
 const TDisplayFormats &SystemFormats() {

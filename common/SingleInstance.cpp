@@ -54,3 +54,15 @@ bool IsAlreadyRunning(const QString &name) {
   // the program from starting.
   return lock->error() == QLockFile::LockFailedError;
 }
+
+bool IsInstanceRunning(const QString &name) {
+  const QString path = InstanceLockPath(name);
+  if (HeldLocks().count(path)) return false;  // this process holds it
+  QLockFile lock(path);
+  lock.setStaleLockTime(0);
+  if (lock.tryLock(0)) {
+    lock.unlock();
+    return false;
+  }
+  return lock.error() == QLockFile::LockFailedError;
+}

@@ -38,6 +38,7 @@ TPribor::TPribor(TPortFactory factory, TPortLister lister, QObject *parent)
 TPribor::~TPribor() {
   if (ComPort) {
     ComPort->onReadyRead = nullptr;
+    ComPort->onLineLost = nullptr;
     ComPort->close();
   }
 }
@@ -47,6 +48,10 @@ void TPribor::CreatePort() {
   TPortSettings s;  // 115200 8N1, no handshake
   ComPort->setSettings(s);
   ComPort->onReadyRead = [this] { ComPortRxChar(); };
+  ComPort->onLineLost = [this] {
+    Post(&TPribor::linkLost);
+    Q_EMIT stateChanged();
+  };
 }
 
 void TPribor::Init(const QString &numPort) {
@@ -69,10 +74,15 @@ void TPribor::ShowSetupDialog(TPortSettingsEditor &editor) {
   if (!ComPort) CreatePort();
   // The port is let go while the setup is shown, so that its check of the link can open it;
   // Init opens it again afterwards.
+  const bool wasOpen = ComPort->isOpen();
   ComPort->close();
   TPortSettings s = ComPort->settings();
-  if (editor.Execute(s)) ComPort->setSettings(s);
-  Init(ComPort->settings().portName);
+  if (!editor.Execute(s)) {
+    if (wasOpen) Init(ComPort->settings().portName);
+    return;
+  }
+  ComPort->setSettings(s);
+  Init(s.portName);
 }
 
 QString TPribor::GetComPort() const { return ComPort ? ComPort->settings().portName : QString(); }
@@ -305,6 +315,7 @@ bool TPribor::ProbePort(const QString &name) {
 bool TPribor::AutoConnect(QString &Port) {
   if (ComPort) {
     ComPort->onReadyRead = nullptr;
+    ComPort->onLineLost = nullptr;
     ComPort->close();
     ComPort.reset();
   }
@@ -320,6 +331,11 @@ bool TPribor::AutoConnect(QString &Port) {
       return true;
     }
   }
+  // Not found: no port is held open, and the port is the remembered one again (the setup shows it).
+  ComPort->close();
+  TPortSettings s = ComPort->settings();
+  s.portName = Port;
+  ComPort->setSettings(s);
   return false;
 }
 

@@ -17,7 +17,10 @@
 //   measurement that ended early (stopped, or the watchdog fired), are read and dropped; after a pause of
 //   5000 ms, a reopening of the port or the next measurement the link interprets answers again.
 // - A port whose line dies (read or resource error: an unplugged adapter, a closed pseudo-terminal)
-//   is closed, so Connected() turns false and nothing keeps waking the event loop.
+//   is closed, so Connected() turns false and nothing keeps waking the event loop; linkLost tells
+//   the window layer.
+// - A search that finds no device (AutoConnect false) leaves the port closed and named as the
+//   remembered port it was given, not as the last port it tried.
 // - A device-function answer needs its bytes 6 and 7 (8 bytes at least); a shorter one is ignored.
 // - The device's start request (status 5) is the signal startRequested; the window layer hands it to
 //   the active window. A data chunk of more than 1024 bytes emits measProgress. Both are posted
@@ -82,7 +85,8 @@ public:
   // Throws EPriborPortError when the port cannot be opened.
   void Init(const QString &numPort);
   // Shows the port setup dialog for the port (closed meanwhile, so that the dialog's check of the
-  // link can open it), then Init with the port name now set (may throw).
+  // link can open it), then Init with the port name now set (may throw). Cancelled, it changes
+  // nothing: a port that was open is opened again, a closed one stays closed.
   void ShowSetupDialog(TPortSettingsEditor &editor);
   // One raw measurement: the 131424 data bytes when all arrived (MeasResult true); after StopMeasing
   // the bytes collected so far (MeasResult true); empty with MeasResult false after a link failure or
@@ -122,6 +126,8 @@ Q_SIGNALS:
   void measProgress();
   // Something the waits look at changed (answer, data, stop).
   void stateChanged();
+  // The port closed itself because its line died (posted, like startRequested).
+  void linkLost();
 
 private:
   void CreatePort();

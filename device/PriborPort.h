@@ -47,4 +47,7 @@ public:
 
   // Called on the owner's thread whenever bytes have arrived.
   std::function<void()> onReadyRead;
+  // Called on the owner's thread when the port closed itself because its line died (an unplugged
+  // adapter, a closed pseudo-terminal).
+  std::function<void()> onLineLost;
 };

@@ -18,7 +18,10 @@ TQtSerialPriborPort::TQtSerialPriborPort() : FPort(std::make_unique<QSerialPort>
   // reports itself not connected instead of being woken by the dead line again and again.
   QObject::connect(FPort.get(), &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
     // (A pseudo-terminal whose other end closed reports a read error on every wake-up.)
-    if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && FPort->isOpen()) FPort->close();
+    if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && FPort->isOpen()) {
+      FPort->close();
+      if (onLineLost) onLineLost();
+    }
   });
 }
 

@@ -230,6 +230,10 @@ TReadSignals ReadSeriesFileSignals(const std::string &fileName) {
   return ParseFileText(ReadWholeFile(fileName), fileName, true);
 }
 
+TReadSignals ReadMeasureTextSignals(const std::string &text, bool series, const std::string &fileName) {
+  return ParseFileText(text, fileName, series);
+}
+
 TReadSignals ReadStoredTextSignals(const std::string &storedText) {
   // The buffer is shared by all measurements of the text (it is not cleared when one closes), and
   // the normalised value of a measurement closed before any sample was read is 0.

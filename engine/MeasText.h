@@ -46,6 +46,8 @@ using TReadSignals = std::vector<TReadSignal>;
 TReadSignals ReadMeasureFileSignals(const std::string &fileName);   // .brt, .brt2: one signal
 TReadSignals ReadSeriesFileSignals(const std::string &fileName);    // .brt3: signals split at "@@@"
 TReadSignals ReadStoredTextSignals(const std::string &storedText);  // the stored text
+// The reader of the two file readers, on a file's text already read (fileName names it in messages).
+TReadSignals ReadMeasureTextSignals(const std::string &text, bool series, const std::string &fileName);
 
 // Writes the decimal text of sample n into column n of the given row.
 void FillSignal(TGridView &grid, const uint16_t *samples, size_t count, int row = 0);

@@ -9,6 +9,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   # Qt 6: widgets, printing, serial port, charts
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  # Qt's own texts in Russian (standard buttons, file and print dialogs, command-line help)
+  qt6-translations-l10n
   # Firebird 3: embedded engine, client library, headers, tools, server for the multi-workstation test
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
   # analysis, mail, hashing, templates, JSON
@@ -18,6 +20,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils python3 python3-aiosmtpd
+  # the locale tests run under en_US.UTF-8 and ru_RU.UTF-8 as well as C.UTF-8
+  locales-all
   # certificates of the mail tests' relay
   openssl
   # looking at windows under Xvfb: screenshots and scripted clicks

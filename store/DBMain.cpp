@@ -4,6 +4,8 @@
 #include "common/DialogService.h"
 #include "common/DisplayFormats.h"
 #include "engine/Collections.h"
+#include "store/BackupFolder.h"
+#include "store/DbBackup.h"
 #include "store/TavLogs.h"
 
 #include <QDir>
@@ -15,6 +17,9 @@ TfdmMain *fdmMain = nullptr;
 const QString TfdmMain::kConnectFailed = QStringLiteral("Не удалось подключиться к базе данных ");
 const QString TfdmMain::kNotWritable = QStringLiteral("База данных недоступна для записи: ");
 const QString TfdmMain::kNoResults = QStringLiteral("Не выбрано ни одного результата.");
+const QString TfdmMain::kUpgradePostponed = QStringLiteral(
+    "Обновление базы данных отложено до следующего запуска программы: не удалось сделать резервную "
+    "копию базы.\r\n");
 const QString TfdmMain::kWriteCheckSql = QStringLiteral("update PATIENTS set SEX=0 where ID_PATIENT=0");
 
 namespace DataSets {
@@ -128,7 +133,9 @@ bool TfdmMain::Start(const TDbSettings &settings) {
   // 4. A pending upgrade script runs once and is deleted; without a connection it waits for the
   // next start instead of being lost.
   const QString script = QDir(DataDir()).filePath(QStringLiteral("Script.sql"));
-  if (connected && QFile::exists(script)) {
+  // Before it runs, the database is backed up; when that fails the script waits for a start at
+  // which the backup succeeds.
+  if (connected && QFile::exists(script) && BackupBeforeUpgrade(settings)) {
     const QString error = FDB->UpgradeDBFromScript(script, true);
     if (!error.isEmpty())
       AddToLog(QStringLiteral("Скрипт обновления базы выполнен с ошибкой: ") + error, rtError);
@@ -149,6 +156,28 @@ bool TfdmMain::Start(const TDbSettings &settings) {
     FTerminated = true;
     return false;
   }
+  return true;
+}
+
+bool TfdmMain::BackupBeforeUpgrade(const TDbSettings &settings) {
+  const QString database = settings.DatabasePath();
+  if (!FbServices::IsLocalDatabasePath(database)) {
+    AddToLog(QStringLiteral("Скрипт обновления выполняется без резервной копии: ") + DbBackup::kNotLocal +
+                 database,
+             rtDataBase);
+    return true;
+  }
+  const QString dir = BackupFolder::DefaultDir();
+  const TBackupOutcome outcome = DbBackup::MakeBackup(database, dir, {settings.User, settings.Password});
+  if (!outcome.Ok) {
+    AddToLog(QStringLiteral("Резервная копия базы перед обновлением не сделана: ") + outcome.Error, rtError);
+    ShowWarningMsg(kUpgradePostponed + outcome.Error);
+    return false;
+  }
+  AddToLog(
+      QStringLiteral("Резервная копия базы перед обновлением: ") + QDir::toNativeSeparators(outcome.File),
+      rtDataBase);
+  BackupFolder::Prune(dir, database, QDateTime::currentDateTime());
   return true;
 }
 

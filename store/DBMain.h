@@ -42,6 +42,7 @@ public:
   static const QString kNotWritable;    // "База данных недоступна для записи: "
   static const QString kNoResults;      // "Не выбрано ни одного результата."
   static const QString kWriteCheckSql;  // "update PATIENTS set SEX=0 where ID_PATIENT=0"
+  static const QString kUpgradePostponed;  // the warning when the backup before an upgrade failed
 
   TfdmMain();
   ~TfdmMain();
@@ -49,7 +50,8 @@ public:
   TfdmMain &operator=(const TfdmMain &) = delete;
 
   // Start-up: connects with the settings (logging on), reports a failed connection (log record
-  // and error dialog), runs and deletes Data/Script.sql, sets the display formats and checks that
+  // and error dialog), backs the database up and runs and deletes Data/Script.sql (a failed backup
+  // keeps the script for the next start), sets the display formats and checks that
   // the database accepts writes. Returns false when the program must end (Terminated()).
   bool Start(const TDbSettings &settings);
   // The same with the program's settings file (Data/database.ini; made with the defaults and
@@ -87,6 +89,10 @@ public:
   QString MainMeasDtCreateFormat;  // qMainMeas.DT_CREATE: date, blank, long time
 
 private:
+  // Backs a local database up into Backups/ before Data/Script.sql runs; false (logged, the
+  // operator warned) when the backup failed.
+  bool BackupBeforeUpgrade(const TDbSettings &settings);
+
   TFbConnection FConnection;
   std::unique_ptr<TTavDataBase> FDB;
   bool FTerminated = false;

@@ -8,9 +8,12 @@
 #include "store/TavDataBase.h"
 #include "store/TavLogs.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <optional>
@@ -134,6 +137,12 @@ QStringList GroupColumns(int items) {
   for (const char *g : kGroupPrefixes)
     for (int i = 0; i < items; ++i) columns << QString::fromLatin1(g) + QString::number(i);
   return columns;
+}
+
+// The columns that make a stored result the same as a record of a file: its owner, time, comment,
+// summary values and the first five items of every group.
+QStringList MatchingColumns(TSxpLayout layout) {
+  return QStringList{"ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) + GroupColumns(5);
 }
 
 // The MEASURES columns an import stores, in the order of PutRecordValues.
@@ -286,7 +295,8 @@ void PutRecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner, QVari
 
 // Storing: every record of the file with one prepared statement; what was stored is committed also
 // when a later record fails. Returns the failure's message, or empty.
-QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &stored) {
+QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &stored,
+                     const std::function<void(int)> &step) {
   TSxpReader &reader = file.Reader();
   const TSxpLayout layout = reader.Layout();
   QString failure;
@@ -310,6 +320,7 @@ QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &sto
         break;
       }
       ++stored;
+      if (step) step(stored);
     }
   } else {
     failure = StoreFailed;
@@ -326,8 +337,10 @@ struct TImportResult {
   int importedCount = 0;
 };
 
-// The steps of an import in order; the caller shows the closing message.
-TImportResult ImportFile(TTavDataBase &db, TImportFile &file) {
+// The steps of an import in order; the caller shows the closing message. busy(true) before the
+// records are stored, step after each.
+TImportResult ImportFile(TTavDataBase &db, TImportFile &file, const std::function<void(bool)> &busy,
+                         const std::function<void(int)> &step) {
   TImportResult result;
   auto failed = [&](const QString &message) {
     result.outcome = TExchangeOutcome::Failed;
@@ -341,17 +354,28 @@ TImportResult ImportFile(TTavDataBase &db, TImportFile &file) {
 
   const TFileUser user = FileUser(header);
   const qint64 found = FindUser(db, user);
-  switch (AskForTarget(user, header.count, found > 0)) {
-    case TImportTarget::FoundUser: result.importedInto = found; break;
-    case TImportTarget::NewUser: {
-      const qint64 created = CreateUser(db, user);
-      if (created <= 0) return failed(CreateUserFailed);
-      result.importedInto = created;
-      break;
-    }
-    case TImportTarget::Cancelled: result.outcome = TExchangeOutcome::Cancelled; return result;
+  const TImportTarget target = AskForTarget(user, header.count, found > 0);
+  if (target == TImportTarget::Cancelled) {
+    result.outcome = TExchangeOutcome::Cancelled;
+    return result;
   }
-  const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount);
+  // The new user and the records are one unit of work: a program that dies during the import
+  // leaves nothing of it. A bad record ends the import with the records before it stored.
+  TTavWork work(db);
+  if (target == TImportTarget::FoundUser) {
+    result.importedInto = found;
+  } else {
+    const qint64 created = CreateUser(db, user);
+    if (created <= 0) return failed(CreateUserFailed);
+    result.importedInto = created;
+  }
+  busy(true);
+  const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount, step);
+  if (!work.Commit()) {
+    result.importedCount = 0;
+    if (target == TImportTarget::NewUser) result.importedInto = 0;
+    return failed(failure.isEmpty() ? StoreFailed : failure);
+  }
   if (!failure.isEmpty()) return failed(failure);
   return result;
 }
@@ -367,7 +391,18 @@ qint64 TDataExchange::writeBlock(QFileDevice &out, const char *data, qint64 size
   return out.write(data, size);
 }
 
+void TDataExchange::busy(bool on) {
+  if (FBusy == on) return;
+  FBusy = on;
+  if (FProgress.Busy) FProgress.Busy(on);
+}
+
+void TDataExchange::step(int records) {
+  if (FProgress.Step) FProgress.Step(records);
+}
+
 TExchangeOutcome TDataExchange::fail(const QString &message) {
+  busy(false);
   AddToLog(message, rtError);
   ShowErrorMsg(message);
   return TExchangeOutcome::Failed;
@@ -377,11 +412,32 @@ QString TDataExchange::UpdateOrInsertSql(TSxpLayout layout) {
   const QStringList columns = MeasureColumns(layout);
   QStringList params;
   for (const QString &c : columns) params << QLatin1Char(':') + c;
-  const QStringList matching =
-      QStringList{"ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) + GroupColumns(5);
   return QStringLiteral("update or insert into MEASURES (") + columns.join(QStringLiteral(", ")) +
          QStringLiteral(") values (") + params.join(QStringLiteral(", ")) + QStringLiteral(") matching(") +
-         matching.join(QStringLiteral(", ")) + QLatin1Char(')');
+         MatchingColumns(layout).join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TDataExchange::MatchingResultsSql(TSxpLayout layout) {
+  // "is not distinct from": the update-or-insert statement's matching, which takes two NULLs as equal
+  QStringList conditions;
+  for (const QString &c : MatchingColumns(layout))
+    conditions << c + QStringLiteral(" is not distinct from :") + c;
+  return QStringLiteral("select ID_MEASURE from MEASURES where ") + conditions.join(QStringLiteral(" and ")) +
+         QStringLiteral(" order by ID_MEASURE");
+}
+
+QString TDataExchange::FaultText(TSxpRecordFault fault) {
+  switch (fault) {
+    case TSxpRecordFault::None: return QString();
+    case TSxpRecordFault::Count: return QStringLiteral("NUM above 5");
+    case TSxpRecordFault::Summary:
+      return QStringLiteral("a summary value (SEM, O_T, ADD_OR, ADD_NO, VAL, TAG) above 30");
+    case TSxpRecordFault::Grade: return QStringLiteral("a grade of item 0, 7, 14 or 20 above 5");
+    case TSxpRecordFault::Moment:
+      return QStringLiteral("DT_CREATE is not a calendar moment or lies before 2010");
+    case TSxpRecordFault::Future: return QStringLiteral("DT_CREATE lies after the start of tomorrow");
+  }
+  return QString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -421,6 +477,8 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
     return fail(CreateFailed + ErrorCodeText(FileErrorCode(out, errno)));
 
+  const auto notBusy = qScopeGuard([this] { busy(false); });
+  busy(true);
   if (!FDb.ExecSQLRes(kExportSql, {user.Id, begin, end})) {
     FDb.QueryResClose();
     out.close();
@@ -430,6 +488,7 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
   if (rowCount == 0) {
     FDb.QueryResClose();
     out.close();
+    busy(false);
     ShowInfoMsg(NoResultsInPeriod);
     return TExchangeOutcome::NothingToExport;
   }
@@ -455,16 +514,21 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
     return writeFailed(WriteError1);
 
   const QStringList numberColumns = SummaryColumns(TSxpLayout::V3) + GroupColumns(int(Sxp::kItems));
+  int written = 0;
   for (; !FDb.QueryResEof(); FDb.QueryResNext(1)) {
     const TSxpRecord r = RecordOfCurrentRow(FDb, numberColumns);
     const std::vector<uint8_t> bytes = Sxp::EncodeRecord(r);
     if (writeBlock(out, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) !=
         qint64(bytes.size()))
       return writeFailed(WriteError2);
+    step(++written);
   }
   FDb.QueryResClose();
+  // a full disk may show only when the file is closed: no damaged file is left then either
   out.close();
+  if (out.error() != QFileDevice::NoError) return writeFailed(WriteError2);
   FExportedFile = file;
+  busy(false);
 
   const QString count =
       QString::fromStdString(PluralWord(rowCount, " тестирования", " тестирований", " тестирований", true));
@@ -492,8 +556,14 @@ bool TDataExchange::FindUserOfFile(const QString &fileName, qint64 &idPatient, Q
 TExchangeOutcome TDataExchange::Import(const QString &fileName) {
   TImportResult result;
   {
+    const auto notBusy = qScopeGuard([this] { busy(false); });
     TImportFile file(fileName);
-    result = ImportFile(FDb, file);
+    result = ImportFile(
+        FDb, file, [this](bool on) { busy(on); },
+        [this](int records) {
+          step(records);
+          if (OnRecordStored) OnRecordStored(records);
+        });
   }  // the file is closed before the closing message
   FImportedInto = result.importedInto;
   FImportedCount = result.importedCount;
@@ -501,4 +571,124 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
   if (result.outcome == TExchangeOutcome::Done)
     TavMessageDlg(DlgTitles::Information, ImportDone, mtInformation, mbOK, DlgCaptions::OK);
   return result.outcome;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A look at an import without writing
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QString MomentText(const TSxpDateTime &t) {
+  return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u", unsigned(t.year), unsigned(t.month),
+                           unsigned(t.day), unsigned(t.hour), unsigned(t.minute), unsigned(t.second));
+}
+
+// The values of the matching columns among a record's values (in the order of MeasureColumns).
+QVariantList MatchingValues(TSxpLayout layout, const QVariantList &values) {
+  const QStringList all = MeasureColumns(layout);
+  QVariantList picked;
+  for (const QString &c : MatchingColumns(layout)) picked << values.value(all.indexOf(c));
+  return picked;
+}
+
+QByteArray ValuesKey(const QVariantList &values) {
+  QByteArray key;
+  QDataStream out(&key, QIODevice::WriteOnly);
+  out << values;
+  return key;
+}
+
+}  // namespace
+
+int TImportPlan::Count(TImportPlanRecord::TKind kind, bool stored) const {
+  int n = 0;
+  for (const TImportPlanRecord &r : Records)
+    if (r.Kind == kind && (!stored || !r.AfterStop)) ++n;
+  return n;
+}
+
+TImportPlan TDataExchange::PlanImport(const QString &fileName, TImportChoice choice) {
+  TImportPlan plan;
+  TImportFile file(fileName);
+  if (!file.Open()) {
+    plan.Failure = OpenFailed + ErrorCodeText(file.OpenFailureCode());
+    return plan;
+  }
+  TSxpReader &reader = file.Reader();
+  TSxpHeader header;
+  const TSxpStatus status = reader.ReadHeader(header);
+  if (status != TSxpStatus::Ok) {
+    plan.Failure = file.HeaderFailure(status);
+    return plan;
+  }
+  const TFileUser user = FileUser(header);
+  plan.Layout = reader.Layout();
+  plan.Announced = header.count;
+  plan.UserName = user.name;
+  plan.BirthDay = user.birthDay;
+  plan.Sex = user.sex;
+  plan.Email = user.email;
+  plan.FoundUser = FindUser(FDb, user);
+  if (plan.FoundUser < 0) {
+    plan.Failure = QStringLiteral("the users cannot be read: ") + FDb.LastError();
+    return plan;
+  }
+  plan.NewUser = plan.FoundUser == 0 || choice == TImportChoice::NewUser;
+  // a new user has no results yet; its key is not known, any key above 0 stands for it
+  const qint64 owner = plan.NewUser ? 0 : plan.FoundUser;
+
+  const QString matchingSql = MatchingResultsSql(plan.Layout);
+  QHash<QByteArray, int> earlier;  // the records of the file so far: matching values → number
+  QVariantList values;
+  for (int number = 1;; ++number) {
+    TSxpRecord record;
+    const TSxpStatus st = reader.ReadRecord(record);
+    if (st == TSxpStatus::End) break;
+    TImportPlanRecord r;
+    r.Number = number;
+    r.AfterStop = plan.StopsAt != 0;
+    if (st == TSxpStatus::RecordUnreadable) {
+      r.Kind = TImportPlanRecord::Unreadable;
+      plan.Records << r;
+      if (plan.StopsAt == 0) {
+        plan.StopsAt = number;
+        plan.StopMessage = RecordUnreadable + file.ReadFailureCode();
+      }
+      break;
+    }
+    if (st == TSxpStatus::RecordInvalid) {
+      r.Kind = TImportPlanRecord::Refused;
+      r.Created = MomentText(reader.Refused().created);
+      r.Fault = reader.RefusedFault();
+      plan.Records << r;
+      if (plan.StopsAt == 0) {
+        plan.StopsAt = number;
+        plan.StopMessage = RecordInvalid;
+      }
+      continue;
+    }
+    r.Created = MomentText(record.created);
+    PutRecordValues(plan.Layout, record, owner, values);
+    const QVariantList matching = MatchingValues(plan.Layout, values);
+    if (!plan.NewUser) {
+      FDb.NoLogsThisQuery();
+      const bool read = FDb.ExecSQLRes(matchingSql, matching);
+      for (; read && !FDb.QueryResEof(); FDb.QueryResNext(1))
+        r.Results << FDb.QueryResField(QStringLiteral("ID_MEASURE")).toLongLong();
+      FDb.QueryResClose();
+      if (!read) {
+        plan.Failure = QStringLiteral("the stored results cannot be read: ") + FDb.LastError();
+        return plan;
+      }
+    }
+    const QByteArray key = ValuesKey(matching);
+    // only a record the import reaches stores a row that a later one could match
+    if (!r.AfterStop) r.SameAsRecord = earlier.value(key, 0);
+    r.Kind =
+        r.Results.isEmpty() && r.SameAsRecord == 0 ? TImportPlanRecord::New : TImportPlanRecord::Identical;
+    if (!r.AfterStop && !earlier.contains(key)) earlier.insert(key, number);
+    plan.Records << r;
+  }
+  return plan;
 }

@@ -7,7 +7,11 @@
 
 #include <QDateTime>
 #include <QFileDevice>
+#include <QList>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class TTavDataBase;
 
@@ -51,6 +55,55 @@ extern const QString AddButton;  // "Добавить"
 extern const QString NewButton;  // "Новый"
 }  // namespace ExchangeTexts
 
+// What an export or import tells its caller while it works, so a window can show a busy cursor
+// and repaint: Busy(true) when the long part (the records) begins, Busy(false) before any message
+// that follows it; Step after each record.
+struct TExchangeProgress {
+  std::function<void(bool busy)> Busy;
+  std::function<void(int records)> Step;
+};
+
+// Where an import's results go when a user of the file's name, date of birth and sex exists:
+// to that user ("Добавить") or to a new one ("Новый"). Without such a user a new one is made.
+enum class TImportChoice { FoundUser, NewUser };
+
+// One record of a file as an import would treat it.
+struct TImportPlanRecord {
+  enum TKind {
+    New,         // stored as a new result
+    Identical,   // the same as a stored result (or an earlier record of the file): updated in place
+    Refused,     // fails the import's check (Fault)
+    Unreadable,  // the file ends inside the record
+  };
+  int Number = 0;  // 1, 2, ... in file order
+  TKind Kind = New;
+  QString Created;        // DT_CREATE as read, "yyyy-MM-dd HH:mm:ss" (also when not a moment)
+  QList<qint64> Results;  // Identical: the stored results it matches
+  int SameAsRecord = 0;   // Identical: the earlier record of the file it matches (0: none)
+  TSxpRecordFault Fault = TSxpRecordFault::None;  // Refused
+  bool AfterStop = false;  // lies after the record at which the import stops: not imported
+};
+
+// What an import of a file would do, found by the import's own reading and matching steps without
+// writing anything.
+struct TImportPlan {
+  // Why there is no plan: the import's message for a file it refuses before any record, or a
+  // database that cannot be read. Nothing below is set then.
+  QString Failure;
+  TSxpLayout Layout = TSxpLayout::V3;
+  int Announced = 0;  // the header's record count
+  QString UserName;
+  QDate BirthDay;
+  int Sex = 0;
+  QString Email;
+  qint64 FoundUser = 0;  // the user of the same name, date of birth and sex; 0 when none
+  bool NewUser = true;   // the results would go to a new user (else to FoundUser)
+  QVector<TImportPlanRecord> Records;
+  int StopsAt = 0;      // the record at which the import would stop; 0 when it reads to the end
+  QString StopMessage;  // the import's message there
+  int Count(TImportPlanRecord::TKind kind, bool stored) const;  // stored: only those before the stop
+};
+
 class TDataExchange {
 public:
   explicit TDataExchange(TTavDataBase &db);
@@ -70,6 +123,17 @@ public:
   // of birth and sex. False when the header cannot be read or is not valid (Import says why).
   bool FindUserOfFile(const QString &fileName, qint64 &idPatient, QString *fullName = nullptr);
 
+  // What Import would do with the operator's choice, without writing, asking or showing anything:
+  // reads the whole file (also past a refused record) through the import's reader and matches each
+  // record as the import's statement would (owner, time, comment, summary values, first five items
+  // of every group), also against the records of the file before it.
+  TImportPlan PlanImport(const QString &fileName, TImportChoice choice);
+
+  void SetProgress(TExchangeProgress progress) { FProgress = std::move(progress); }
+
+  // Called after each record an import stored (the count so far), before the import commits.
+  std::function<void(int stored)> OnRecordStored;
+
   QString ExportedFile() const { return FExportedFile; }  // the file of the last export
   qint64 ImportedInto() const { return FImportedInto; }   // the user of the last import
   int ImportedCount() const { return FImportedCount; }    // results stored by the last import
@@ -82,6 +146,10 @@ public:
   // The import's statement for a layout (its columns in table order, matched on the result's
   // owner, time, comment, summary values and the first five items of every group).
   static QString UpdateOrInsertSql(TSxpLayout layout);
+  // The stored results that statement would update for a record (the same matching columns).
+  static QString MatchingResultsSql(TSxpLayout layout);
+  // Why a record is refused, in words (sarvo-db import --dry-run).
+  static QString FaultText(TSxpRecordFault fault);
 
 protected:
   // Writes one block of the export file (the version word, the header, each record) and returns
@@ -91,7 +159,12 @@ protected:
 private:
   TExchangeOutcome fail(const QString &message);
 
+  void busy(bool on);
+  void step(int records);
+
   TTavDataBase &FDb;
+  TExchangeProgress FProgress;
+  bool FBusy = false;
   QString FExportedFile;
   qint64 FImportedInto = 0;
   int FImportedCount = 0;

@@ -5,22 +5,29 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
 class ITransaction;
 }  // namespace Firebird
 
-// A database error: the engine's message text (UTF-8 in, QString out).
+// A database error: the engine's message text (UTF-8 in, QString out) and, when the engine raised
+// it, the engine's error codes (isc_... of ibase.h) in the order of its status vector.
 class TDbError : public std::runtime_error {
 public:
-  explicit TDbError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+  explicit TDbError(const QString &message, std::vector<intptr_t> codes = {})
+      : std::runtime_error(message.toStdString()), FMessage(message), FCodes(std::move(codes)) {}
   const QString &message() const { return FMessage; }
+  bool HasCode(intptr_t code) const { return std::find(FCodes.begin(), FCodes.end(), code) != FCodes.end(); }
 
 private:
   QString FMessage;
+  std::vector<intptr_t> FCodes;
 };
 
 enum class TTrKind { Write, Read };

@@ -9,6 +9,7 @@
 
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace FirebirdApi {
 
@@ -16,6 +17,8 @@ Firebird::IMaster *Master();
 
 // The client library's text for an error status.
 QString ErrorText(Firebird::IStatus *status);
+// The engine's error codes of a status (the values after each isc_arg_gds).
+std::vector<intptr_t> ErrorCodes(Firebird::IStatus *status);
 
 // Calls f with a throwing status wrapper and turns the client library's exception into TDbError.
 template <class F>
@@ -32,8 +35,9 @@ auto Call(F &&f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper *>(nullp
     }
   } catch (const Firebird::FbException &e) {
     const QString text = ErrorText(e.getStatus());
+    std::vector<intptr_t> codes = ErrorCodes(e.getStatus());
     status.dispose();
-    throw TDbError(text);
+    throw TDbError(text, std::move(codes));
   }
 }
 

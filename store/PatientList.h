@@ -27,7 +27,8 @@ public:
   // kNotConnected).
   explicit TPatientList(TfdmMain *dataModule);
 
-  // Reads every user in the database's natural order; the first becomes current. False with the
+  // Reads every user in the order of their keys (the order they were added in, the same after a
+  // restart, an edit or a deletion); the first becomes current. False with the
   // database's message in LastError() when the list cannot be read (the list is then empty).
   bool Open();
   int Count() const { return FRows.size(); }

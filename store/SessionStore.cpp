@@ -52,6 +52,7 @@ void TSessionStore::Between() const {
 }
 
 void TSessionStore::LogError(const QString &text) {
+  if (FQuiet) return;
   if (LogSink) LogSink(text, rtError, QString());
   AddToLog(text, rtError);
 }
@@ -100,6 +101,19 @@ bool TSessionStore::StampLastMeas(int patientId, const QDateTime &now) {
 
 TRawRowsOutcome TSessionStore::StoreRawRows(int patientId, const TTestRecords &records,
                                             const QDateTime &now) {
+  {
+    TTavWork work(FDb);
+    FQuiet = true;
+    const TRawRowsOutcome out = StoreEachRawRow(patientId, records, now);
+    FQuiet = false;
+    if (out.failedInserts == 0 && out.lastMeasStamped && work.Commit()) return out;
+  }
+  // A refused statement undid the unit: row by row, as far as the database takes them.
+  return StoreEachRawRow(patientId, records, now);
+}
+
+TRawRowsOutcome TSessionStore::StoreEachRawRow(int patientId, const TTestRecords &records,
+                                               const QDateTime &now) {
   TRawRowsOutcome out;
   int key = 0;
   if (!InsertMeasuring(0, patientId, records[0], key)) ++out.failedInserts;
@@ -150,6 +164,25 @@ QVariantList TSessionStore::ResultValues(int patientId, const TSessionRow &row, 
 }
 
 bool TSessionStore::StoreResult(int patientId, const TSessionRow &row, const QDateTime &now) {
+  {
+    TTavWork work(FDb);
+    FQuiet = true;
+    bool stamped = false;
+    if (InsertResult(patientId, row, now)) {
+      Between();
+      stamped = StampLastMeas(patientId, now);
+    }
+    FQuiet = false;
+    if (stamped && work.Commit()) return true;
+  }
+  // A refused statement undid the unit: the row on its own, then the stamp.
+  if (!InsertResult(patientId, row, now)) return false;
+  Between();
+  StampLastMeas(patientId, now);
+  return true;
+}
+
+bool TSessionStore::InsertResult(int patientId, const TSessionRow &row, const QDateTime &now) {
   FDb.NoLogsThisQuery();
   if (!FDb.ExecSQL(kInsertMeasures, ResultValues(patientId, row, now), QString(), ertBoolean).toBool()) {
     FLastError = FDb.LastError().isEmpty() ? FDb.ResultText() : FDb.LastError();
@@ -170,7 +203,5 @@ bool TSessionStore::StoreResult(int patientId, const TSessionRow &row, const QDa
                  .arg(Joined(row.RES_0), Joined(row.RES_1), Joined(row.RES_X), Joined(row.RES_Y)));
     return false;
   }
-  Between();
-  StampLastMeas(patientId, now);
   return true;
 }

@@ -9,6 +9,11 @@
 // with the wrapper's query logging off; a failed one is still logged by the wrapper, and this store
 // adds an error record that says what was not stored. Nothing here shows a message: the session
 // decides what the operator is told.
+//
+// The raw rows of a test with the stamp, and the result row with the stamp, are each one unit of
+// work (TTavWork): a program that dies while storing leaves all of it or nothing. When the
+// database refuses one of the statements the unit is undone and the statements run again one by
+// one, so that what the database takes is kept as described above.
 #pragma once
 
 #include "engine/SessionRules.h"
@@ -78,6 +83,8 @@ public:
   TTavDataBase::TLogSink LogSink;
 
 private:
+  TRawRowsOutcome StoreEachRawRow(int patientId, const TTestRecords &records, const QDateTime &now);
+  bool InsertResult(int patientId, const TSessionRow &row, const QDateTime &now);
   bool InsertMeasuring(int idResult, int patientId, const TMeasuringData &record, int &key);
   bool StampLastMeas(int patientId, const QDateTime &now);
   void LogError(const QString &text);
@@ -85,4 +92,5 @@ private:
 
   TTavDataBase &FDb;
   QString FLastError;
+  bool FQuiet = false;  // the first try as one unit: its failures are told by the second
 };

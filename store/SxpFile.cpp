@@ -169,20 +169,25 @@ bool HeaderIsValid(const TSxpHeader &h, const TSxpDate &today) {
 }
 
 bool RecordIsValid(TSxpLayout layout, const TSxpRecord &r, const TSxpDate &today) {
-  if (r.num > 5) return false;
+  return RecordFault(layout, r, today) == TSxpRecordFault::None;
+}
+
+TSxpRecordFault RecordFault(TSxpLayout layout, const TSxpRecord &r, const TSxpDate &today) {
+  if (r.num > 5) return TSxpRecordFault::Count;
   for (uint8_t v : {r.sem, r.oT, r.addOr, r.addNo})
-    if (v > 30) return false;
-  if (layout == TSxpLayout::V3 && (r.val > 30 || r.tag > 30)) return false;
+    if (v > 30) return TSxpRecordFault::Summary;
+  if (layout == TSxpLayout::V3 && (r.val > 30 || r.tag > 30)) return TSxpRecordFault::Summary;
   for (const auto &group : r.res)
     for (size_t i : {0, 7, 14, 20})
-      if (group[i] > 5) return false;
+      if (group[i] > 5) return TSxpRecordFault::Grade;
   const TSxpDateTime &t = r.created;
   if (!IsValidDate(t.date()) || t.year < kMinResultYear || t.hour > 23 || t.minute > 59 || t.second > 59)
-    return false;
+    return TSxpRecordFault::Moment;
   // not after the start of tomorrow: any moment up to tomorrow 00:00:00
   const TSxpDate tomorrow = NextDay(today);
-  if (t.date() == tomorrow) return t.hour == 0 && t.minute == 0 && t.second == 0;
-  return DateNotAfter(t.date(), tomorrow);
+  if (t.date() == tomorrow)
+    return t.hour == 0 && t.minute == 0 && t.second == 0 ? TSxpRecordFault::None : TSxpRecordFault::Future;
+  return DateNotAfter(t.date(), tomorrow) ? TSxpRecordFault::None : TSxpRecordFault::Future;
 }
 
 }  // namespace Sxp
@@ -222,7 +227,11 @@ TSxpStatus TSxpReader::ReadRecord(TSxpRecord &record) {
   if (!readBlock(FBuffer.data(), size)) return TSxpStatus::RecordUnreadable;
   TSxpRecord r;
   Sxp::DecodeRecord(FLayout, FBuffer.data(), r);
-  if (!Sxp::RecordIsValid(FLayout, r, FToday)) return TSxpStatus::RecordInvalid;
+  FRefusedFault = Sxp::RecordFault(FLayout, r, FToday);
+  if (FRefusedFault != TSxpRecordFault::None) {
+    FRefused = std::move(r);
+    return TSxpStatus::RecordInvalid;
+  }
   record = std::move(r);
   return TSxpStatus::Ok;
 }

@@ -126,6 +126,20 @@ bool HeaderIsValid(const TSxpHeader &header, const TSxpDate &today);
 bool RecordIsValid(TSxpLayout layout, const TSxpRecord &record, const TSxpDate &today);
 }  // namespace Sxp
 
+// The first check of an import that a record fails, in the order they are made.
+enum class TSxpRecordFault : uint8_t {
+  None,
+  Count,    // NUM above 5
+  Summary,  // SEM, O_T, ADD_OR, ADD_NO (VAL, TAG in version 3) above 30
+  Grade,    // an item 0, 7, 14 or 20 of a RES_ group above 5
+  Moment,   // DT_CREATE not a calendar moment, or before 2010
+  Future,   // DT_CREATE after the start of tomorrow
+};
+
+namespace Sxp {
+TSxpRecordFault RecordFault(TSxpLayout layout, const TSxpRecord &record, const TSxpDate &today);
+}  // namespace Sxp
+
 // Why reading stopped.
 enum class TSxpStatus : uint8_t {
   Ok,
@@ -152,6 +166,10 @@ public:
 
   TSxpLayout Layout() const { return FLayout; }
   uint64_t Position() const { return FPosition; }
+  // After RecordInvalid: the record as it was read and the check it failed. Reading can go on
+  // with the next record (the import stops; a look at the whole file does not).
+  const TSxpRecord &Refused() const { return FRefused; }
+  TSxpRecordFault RefusedFault() const { return FRefusedFault; }
 
 private:
   bool readBlock(uint8_t *buf, size_t n);
@@ -162,4 +180,6 @@ private:
   TSxpDate FToday;
   TSxpLayout FLayout = TSxpLayout::V3;
   std::vector<uint8_t> FBuffer;
+  TSxpRecord FRefused;
+  TSxpRecordFault FRefusedFault = TSxpRecordFault::None;
 };

@@ -294,6 +294,10 @@ bool TTavDataBase::ExecSQLRes(const QString &SQLQuery, const QVariantList &Param
 
 TTavDataBase::TRunOutcome TTavDataBase::RunStatement(const QString &SQLQuery, const QVariantList &Params,
                                                      TStatementRun &run) {
+  if (FInWork && FWorkFailed) {
+    FResultText = kQueryError;  // the unit was rolled back: nothing more of it runs
+    return TRunOutcome::NotRun;
+  }
   if (!FDB->Connected() && !Reconnect(QString(), QString(), false)) return TRunOutcome::NotRun;
   if (SQLQuery.isEmpty()) return TRunOutcome::NotRun;
   run.sql = SQLQuery;
@@ -308,10 +312,11 @@ TTavDataBase::TRunOutcome TTavDataBase::RunStatement(const QString &SQLQuery, co
     if (!statement) return TRunOutcome::NotRun;
     run.rows = statement->Execute(run.maxRows);
     statement.reset();
-    FDB->Commit(TTrKind::Write);
+    if (!FInWork) FDB->Commit(TTrKind::Write);
     return TRunOutcome::Done;
   } catch (const TDbError &e) {
     FDB->Rollback(TTrKind::Write);
+    if (FInWork) FWorkFailed = true;
     HandleDbError(run.sql, run.paramsText, e.message(), run.secrets, !FNoLogs);
     return TRunOutcome::DbError;
   }
@@ -383,6 +388,10 @@ bool TTavDataBase::Connect(const QString &UserName, const QString &Password, boo
 bool TTavDataBase::Disconnect(bool AllowLogs) {
   FBatch.reset();  // a statement belongs to its connection
   if (FDB->Connected()) {
+    if (FInWork) {  // a unit of work lands whole or not at all
+      FDB->Rollback(TTrKind::Write);
+      FWorkFailed = true;
+    }
     try {
       FDB->CommitAll();
     } catch (const TDbError &) {
@@ -452,6 +461,7 @@ std::unique_ptr<TFbStatement> TTavDataBase::PrepareAndBind(const QString &sql, c
   if (!BindValues(*statement, Params, used)) {
     statement.reset();
     FDB->Rollback(TTrKind::Write);
+    if (FInWork) FWorkFailed = true;
     RefuseFewValues(sql);
     return nullptr;
   }
@@ -530,8 +540,40 @@ bool TTavDataBase::ExecBatch(const QVariantList &Params) {
   }
 }
 
+void TTavDataBase::BeginWork() {
+  FInWork = true;
+  FWorkFailed = false;
+}
+
+bool TTavDataBase::CommitWork() {
+  if (!FInWork) return false;
+  FInWork = false;
+  FBatch.reset();
+  if (FWorkFailed || !FDB->Connected()) {
+    FDB->Rollback(TTrKind::Write);
+    FResultText = kQueryError;
+    return false;
+  }
+  try {
+    FDB->Commit(TTrKind::Write);
+    return true;
+  } catch (const TDbError &e) {
+    FDB->Rollback(TTrKind::Write);
+    HandleDbError(QStringLiteral("commit"), QString(), e.message(), {}, false);
+    return false;
+  }
+}
+
+void TTavDataBase::RollbackWork() {
+  if (!FInWork) return;
+  FInWork = false;
+  FBatch.reset();
+  FDB->Rollback(TTrKind::Write);
+}
+
 bool TTavDataBase::CommitBatch() {
   FBatch.reset();
+  if (FInWork) return !FWorkFailed;  // the unit of work commits
   try {
     FDB->Commit(TTrKind::Write);
     return true;

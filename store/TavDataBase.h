@@ -88,10 +88,23 @@ public:
   // one): PrepareBatch prepares it in the write transaction, ExecBatch binds the values by position
   // ("!NULL" binds NULL) and runs it, CommitBatch commits what the runs stored. Runs are not
   // logged. A failure (false) is logged and handled as ExecSQL's are and drops the statement; what
-  // the runs before it stored stays for CommitBatch. A failed commit is rolled back.
+  // the runs before it stored stays for CommitBatch (inside a unit of work, for CommitWork). A failed
+  // commit is rolled back.
   bool PrepareBatch(const QString &SQLQuery);
   bool ExecBatch(const QVariantList &Params);
   bool CommitBatch();
+
+  // A unit of work: from BeginWork to CommitWork the statements of ExecSQL, ExecSQLRes and the
+  // batch run in one write transaction that CommitWork commits whole; a program that dies before
+  // leaves nothing of it in the database. A statement that fails with a database error (or a lost
+  // connection) rolls the whole unit back; the statements after it are refused (failure values,
+  // "Ошибка запроса.") and CommitWork gives false. A failed run of the batch undoes only its own
+  // row (the import keeps the records stored before a bad one). A unit never spans a wait for the
+  // operator or the device. TTavWork rolls back a unit left without CommitWork.
+  void BeginWork();
+  bool CommitWork();  // false: nothing of the unit was stored
+  void RollbackWork();
+  bool InWork() const { return FInWork; }
 
   // Runs a script; a database error reaches the caller as TDbError.
   bool ExecScript(const QString &ScriptText, const QVariantList &Params = {});
@@ -132,6 +145,8 @@ private:
   bool FQuickWork = false;
   bool FSlowWork = false;
   bool FNoLogs = false;
+  bool FInWork = false;      // a unit of work is open
+  bool FWorkFailed = false;  // ... and was rolled back
   TLogSink FLogSink;
   std::unique_ptr<TFbStatement> FBatch;  // the statement of the current batch
   QString FBatchSql;
@@ -178,4 +193,17 @@ private:
   TRunOutcome RunStatement(const QString &SQLQuery, const QVariantList &Params, TStatementRun &run);
   // ExecSQL's result after a completed statement: the named column of its first row, typed.
   QVariant SingleResult(const TStatementRun &run, const QString &ResultField, TExecReturnType ResultType);
+};
+
+// A unit of work of the wrapper for one block: rolled back when the block is left without Commit.
+class TTavWork {
+public:
+  explicit TTavWork(TTavDataBase &db) : FDb(db) { FDb.BeginWork(); }
+  ~TTavWork() { FDb.RollbackWork(); }
+  TTavWork(const TTavWork &) = delete;
+  TTavWork &operator=(const TTavWork &) = delete;
+  bool Commit() { return FDb.CommitWork(); }
+
+private:
+  TTavDataBase &FDb;
 };

@@ -124,7 +124,7 @@ QLineEdit *AddCaptionedEdit(QVBoxLayout *column, const QString &caption, const Q
 QString TfAddPatient::CheckInput(const QString &name, const QString &dateText, const QString &dateFormat,
                                  bool passwordOn, const QString &pass1, const QString &pass2,
                                  const QDateTime &now) {
-  if (name.isEmpty()) return kMsgName;  // blanks are a name: the text is not trimmed
+  if (name.trimmed().isEmpty()) return kMsgName;  // blanks alone are no name
   const QDate birth = QDate::fromString(dateText, dateFormat);
   if (!birth.isValid()) return kMsgDate;
   const qint64 days = std::llabs(birth.daysTo(now.date()));
@@ -248,7 +248,7 @@ void TfAddPatient::SetData(const TPatientData &data) {
 
 TPatientData TfAddPatient::Data() const {
   TPatientData data;
-  data.Name = eName->text();
+  data.Name = eName->text().trimmed();
   data.BirthDay = dtBirthDate->date();
   data.Sex = cbSex->currentIndex() == 1;
   data.Email = eEmail->text();

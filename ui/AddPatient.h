@@ -1,6 +1,8 @@
 // TfAddPatient: the user editor, a modal dialog that enters or changes one user profile: fields and
 // their limits, captions by mode, the password panel (384 / 290 pixels high), the five checks, the
-// Russian calendar with its line of today.
+// Russian calendar with its line of today. A name is stored without the blanks around it; a name
+// of blanks only is refused like an empty one. The date field shows and reads the year with four
+// digits (DateDisplayFormat), so a typed "10" is never taken for 1910.
 //
 // Passwords: a profile's PASS holds a salted PBKDF2-HMAC-SHA256 hash (common/PasswordHash.h), never
 // the password. The editor shows a protected profile with the box ticked and both fields standing

@@ -11,6 +11,7 @@
 #include "ui/DlgBadMsg.h"
 #include "ui/EntryPoints.h"
 #include "ui/ExportFiles.h"
+#include "ui/GraphicPage.h"
 #include "ui/Help.h"
 #include "ui/Matrix.h"
 
@@ -233,8 +234,7 @@ void TfConclusions::CreateLayout() {
   nbResults->setObjectName(QStringLiteral("nbResults"));
   tsSingle = CreateSinglePage();
   tsMultiple = CreateMultiplePage();
-  tsGraphic = new QWidget(nbResults);
-  tsGraphic->setObjectName(QStringLiteral("Graphic"));
+  tsGraphic = new TGraphicPage(*this, nbResults);
   nbResults->addWidget(tsSingle);
   nbResults->addWidget(tsMultiple);
   nbResults->addWidget(tsGraphic);

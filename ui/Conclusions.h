@@ -77,6 +77,7 @@ public:
   ~TfConclusions() override;
 
   TConclusionsHooks &Hooks() { return FHooks; }
+  TfdmMain *DataModule() const { return FDataModule; }
 
   // What the window shows, for the units that print, mail and draw it.
   const TPatientData &Patient() const { return FPatient; }

@@ -1,11 +1,5 @@
 #include "ui/EntryPoints.h"
 
-// The windows behind these entry points are not part of the program yet: each call does nothing.
-// (ShowAboutWindow lives with its window in About.cpp, ShowConclusions in Conclusions.cpp,
-// ShowEngineeringWindow in Main.cpp.)
-
-void ShowComment(TMeasuresModel &, int, QWidget *) {}
-
-void ShowExchangeExport(const TPatientData &, QWidget *) {}
-
-void RunExchangeImport(QWidget *) {}
+// Each entry point lives with its window: ShowConclusions in Conclusions.cpp, ShowComment in
+// Comment.cpp, ShowExchangeExport and RunExchangeImport in Exchange.cpp, ShowAboutWindow in About.cpp,
+// ShowEngineeringWindow in Main.cpp.

@@ -11,6 +11,7 @@
 #include "store/ExportFolders.h"
 #include "store/TavLogs.h"
 #include "ui/AddPatient.h"
+#include "ui/Backups.h"
 #include "ui/DlgMeasuring.h"
 #include "ui/EntryPoints.h"
 #include "ui/PatientsRules.h"
@@ -29,6 +30,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -70,6 +73,49 @@ QPixmap DeviceButtonPicture() {
   return pixmap;
 }
 
+// A button of the list: as wide as the list whatever the text, which is shortened with "…" when
+// it does not fit; the whole text is then in the tool tip above the hint.
+class TListButton : public QPushButton {
+public:
+  TListButton(const QString &text, const QString &hint) : FText(text), FHint(hint) {
+    setFont(QFont(QStringLiteral("Verdana"), 12));
+    setFixedHeight(TfPatients::kButtonHeight);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAccessibleName(text);
+    ShowText();
+  }
+  // the list's width decides, never the text's
+  QSize sizeHint() const override { return QSize(kNarrowest, TfPatients::kButtonHeight); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QPushButton::resizeEvent(event);
+    ShowText();
+  }
+
+private:
+  static constexpr int kNarrowest = 80;
+  static constexpr int kTextPadding = 12;  // on each side, inside the button's frame
+
+  void ShowText() {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room =
+        style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - 2 * kTextPadding;
+    const QString shown = fontMetrics().elidedText(FText, Qt::ElideRight, std::max(room, 0));
+    // an ampersand of the name is shown, not taken for an accelerator
+    setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (shown == FText)
+      setToolTip(FHint);
+    else  // rich text, so that a long name wraps in the tool tip
+      setToolTip(QStringLiteral("<p>%1</p><p>%2</p>").arg(FText.toHtmlEscaped(), FHint.toHtmlEscaped()));
+  }
+
+  QString FText;
+  QString FHint;
+};
+
 }  // namespace
 
 TPatientsHooks::TPatientsHooks()
@@ -79,6 +125,7 @@ TPatientsHooks::TPatientsHooks()
       RunImport(&RunExchangeImport),
       ShowAbout(&ShowAboutWindow),
       ShowEngineering(&ShowEngineeringWindow),
+      ShowBackups(&ShowBackupsWindow),
       Now([] { return QDateTime::currentDateTime(); }) {}
 
 TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
@@ -90,6 +137,13 @@ TfPatients::TfPatients(TfdmMain *dataModule, TPribor *device, QWidget *parent)
   CreateActions();
   CreateLayout();
   FPatients.OnSelection = [this] { SelectionChanged(); };
+  // a device whose line dies while the program runs: the notice, as at start-up without a device
+  if (FDevice)
+    connect(FDevice, &TPribor::linkLost, this, [this] {
+      if (FDevice->Connected()) return;  // the port was opened again meanwhile
+      AddToLog(QStringLiteral("Связь с прибором потеряна (порт %1)").arg(FDevice->GetComPort()), rtError);
+      SetReady(false);
+    });
   // until the list is built the start page holds the design-time buttons: seven add-buttons
   for (int i = 0; i < PatientsRules::kMinButtons; ++i) NewAddButton()->setEnabled(false);
 }
@@ -137,6 +191,9 @@ void TfPatients::CreateActions() {
   actProfileExit = make(QStringLiteral("actProfileExit"), QStringLiteral("Выход из профиля"),
                         QStringLiteral("Выход из текущего пофиля"), {QKeySequence(Qt::Key_Escape)});
 
+  actBackups = make(QStringLiteral("actBackups"), QStringLiteral("Резервные копии…"),
+                    QStringLiteral("Резервные копии базы данных: создать копию, восстановить базу"), {});
+  connect(actBackups, &QAction::triggered, this, [this] { Backups(); });
   connect(actAdd, &QAction::triggered, this, [this] { AddPatient(); });
   connect(actEdit, &QAction::triggered, this, [this] { EditProfile(); });
   connect(actDelete, &QAction::triggered, this, [this] { DeleteProfile(); });
@@ -300,7 +357,7 @@ void TfPatients::CreateLayout() {
   bottom->setFixedHeight(64);
   auto *bottomLayout = new QHBoxLayout(bottom);
   bottomLayout->setContentsMargins(8, 6, 8, 6);
-  for (QAction *action : {actAbout, actEdit, actDelete, actExchange, actProfileExit}) {
+  for (QAction *action : {actAbout, actEdit, actDelete, actExchange, actBackups, actProfileExit}) {
     QPushButton *button = BindButton(action, bottom);
     button->setMinimumHeight(48);
     bottomLayout->addWidget(button);
@@ -394,23 +451,16 @@ void TfPatients::SelectionChanged() {
 QList<QPushButton *> TfPatients::ListButtons() const { return FButtons; }
 
 QPushButton *TfPatients::NewUserButton(const TPatientRow &row) {
-  // an ampersand of the name is shown, not taken for an accelerator
-  auto *button = new QPushButton(QString(row.Data.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-  button->setToolTip(QStringLiteral("Войти в профиль"));
+  auto *button = new TListButton(row.Data.Name, QStringLiteral("Войти в профиль"));
   button->setProperty("patientId", row.Data.Id);
-  button->setFont(QFont(QStringLiteral("Verdana"), 12));
-  button->setFixedHeight(kButtonHeight);
   const int id = row.Data.Id;
   connect(button, &QPushButton::clicked, this, [this, id] { EnterProfile(id); });
   return button;
 }
 
 QPushButton *TfPatients::NewAddButton() {
-  auto *button = new QPushButton(actAdd->text());
-  button->setToolTip(actAdd->toolTip());
+  auto *button = new TListButton(actAdd->text(), actAdd->toolTip());
   button->setProperty("patientId", 0);
-  button->setFont(QFont(QStringLiteral("Verdana"), 12));
-  button->setFixedHeight(kButtonHeight);
   button->setEnabled(false);
   connect(button, &QPushButton::clicked, actAdd, &QAction::trigger);
   FListLayout->insertWidget(FListLayout->count() - 1, button);  // before the closing stretch
@@ -451,7 +501,8 @@ void TfPatients::BuildList() {
 }
 
 void TfPatients::ScrollListTo(bool last) {
-  FScroll->widget()->adjustSize();
+  // The list takes its new height (and keeps the view's width) before it is scrolled.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (last && !FButtons.isEmpty()) {
     FScroll->ensureWidgetVisible(FButtons.last(), 0, 0);
     FScroll->verticalScrollBar()->setValue(FScroll->verticalScrollBar()->maximum());
@@ -502,6 +553,7 @@ void TfPatients::ShowUserPage() {
   SetActionShown(actEdit, true);
   SetActionShown(actDelete, true);
   SetActionShown(actProfileExit, true);
+  SetActionShown(actBackups, false);
   SelectionChanged();
 }
 
@@ -512,6 +564,7 @@ void TfPatients::LeaveProfile() {
   SetActionShown(actEdit, false);
   SetActionShown(actDelete, false);
   SetActionShown(actProfileExit, false);
+  SetActionShown(actBackups, true);
   SelectionChanged();
 }
 
@@ -621,8 +674,13 @@ void TfPatients::Exchange() {
     if (row && FHooks.ShowExport) FHooks.ShowExport(row->Data, this);
     return;
   }
+  // the list is read again (an import may bring a user, or results of a listed one: their counts);
+  // the current user stays current
+  const TPatientRow *current = FPatients.Current();
+  const int currentId = current ? current->Data.Id : 0;
   if (FHooks.RunImport) FHooks.RunImport(this);
   FPatients.Open();
+  if (currentId != 0) FPatients.Locate(currentId);
   ClearList(false);
   BuildList();
 }
@@ -680,17 +738,25 @@ void TfPatients::Analysis() {
 
 void TfPatients::Settings(bool checkLink) {
   if (!FDevice) return;
+  bool confirmed = false;
   try {
     TfPortSetup dialog(this);
     TSxSettings remembered;
     remembered.Load(SxSettingsPath());  // only read; a file that cannot be read remembers nothing
     dialog.SetRememberedPort(remembered.port);
     dialog.SetCheckOnShow(checkLink);
+    // Init after the dialog may throw; whether the operator confirmed is known before
+    const auto confirmedByDialog = qScopeGuard([&] { confirmed = dialog.result() == QDialog::Accepted; });
     FDevice->ShowSetupDialog(dialog);
   } catch (const EPriborPortError &e) {
     AddToLog(QStringLiteral("Порт прибора: ") + e.text(), rtError);
   } catch (const std::exception &e) {
     AddToLog(QStringLiteral("Порт прибора: ") + QString::fromUtf8(e.what()), rtError);
+  }
+  if (!confirmed) {
+    // Cancel changes nothing, unless the port could not be opened again
+    if (FReady && !FDevice->Connected()) SetReady(false);
+    return;
   }
   // the chosen port is remembered where a settings file exists
   if (QFileInfo::exists(SxSettingsPath())) {
@@ -724,6 +790,14 @@ bool TfPatients::event(QEvent *event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+void TfPatients::Backups() {
+  if (IsUserPage() || !FHooks.ShowBackups) return;
+  if (!FHooks.ShowBackups(this)) return;
+  FPatients.Open();
+  ClearList(false);
+  BuildList();
 }
 
 void TfPatients::closeEvent(QCloseEvent *event) {

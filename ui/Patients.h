@@ -45,6 +45,7 @@ struct TPatientsHooks {
   std::function<void(QWidget *)> RunImport;
   std::function<void(QWidget *)> ShowAbout;
   std::function<void(QWidget *)> ShowEngineering;
+  std::function<bool(QWidget *)> ShowBackups;  // true when the database was restored
   std::function<QDateTime()> Now;
   TPatientsHooks();  // the program's windows and the system clock
 };
@@ -83,8 +84,11 @@ public:
   bool Ready() const { return FReady; }
   void SetReady(bool ready);
 
-  // The start page's buttons, top to bottom (user buttons, then add-buttons).
+  // The start page's buttons, top to bottom (user buttons, then add-buttons). Each spans the list's
+  // width; a name too long for it is shortened with "…" and shown whole in the tool tip.
   QList<QPushButton *> ListButtons() const;
+  // The scrolling view of the list.
+  QScrollArea *ListArea() const { return FScroll; }
   // Clicks the user button of a user (the way the operator enters a profile).
   bool ClickUserButton(int patientId);
 
@@ -104,6 +108,7 @@ public:
   QAction *actMidasClear = nullptr;
   QAction *actShowMain = nullptr;
   QAction *actProfileExit = nullptr;
+  QAction *actBackups = nullptr;  // "Резервные копии…", on the start page
 
   QLabel *lName = nullptr;
   QLabel *lBirthDay = nullptr;
@@ -147,6 +152,8 @@ private:
   // F12: the port setup; where Data/sx.dat exists the chosen port is remembered there and the
   // readiness follows the connection. checkLink starts the setup's check of the link at once.
   void Settings(bool checkLink = false);
+  // The backups window; after a restore the list is read again as after an import.
+  void Backups();
   void ShowMain();
   bool ReopenAndLocate(int patientId);
   QDateTime Now() const;

@@ -4,6 +4,7 @@
 #include "device/QtSerialPriborPort.h"
 #include "store/TavLogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -32,6 +33,8 @@ void Select(QComboBox *box, const QVariant &value) {
 }
 
 const QString kCheckCaption = QStringLiteral("Проверить связь");
+// The port box is wide enough for a path like /dev/serial/by-id/usb-…-port0.
+constexpr int kPortBoxWidth = 360;
 // The size the window takes when it shows a diagnosis.
 constexpr int kCheckWidth = 680;
 constexpr int kCheckHeight = 560;
@@ -41,6 +44,36 @@ QString Html(const QString &text) { return text.toHtmlEscaped(); }
 QString VerdictColour(TPortVerdict verdict) {
   return verdict == TPortVerdict::Device ? QStringLiteral("#1a7f37") : QStringLiteral("#b00020");
 }
+
+// A path shortened in the middle to the width it is given, whole in its tool tip; its own width
+// never widens the window.
+class TMiddleElidedLabel : public QLabel {
+public:
+  explicit TMiddleElidedLabel(QWidget *parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextFormat(Qt::PlainText);
+  }
+  void SetFullText(const QString &text) {
+    FText = text;
+    setToolTip(text);
+    ShowText();
+  }
+  QString FullText() const { return FText; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QLabel::resizeEvent(event);
+    ShowText();
+  }
+
+private:
+  void ShowText() {
+    setText(fontMetrics().elidedText(FText, Qt::ElideMiddle, std::max(contentsRect().width(), 0)));
+  }
+  QString FText;
+};
+
+const QString kNoRememberedPort = QStringLiteral("не задан");
 
 }  // namespace
 
@@ -55,8 +88,18 @@ TfPortSetup::TfPortSetup(QWidget *parent) : QDialog(parent) {
   auto *form = new QFormLayout;
   cbPort = new QComboBox(this);
   cbPort->setEditable(true);  // a port the system does not list (a pseudo-terminal) can be typed
-  cbPort->addItems(SystemPorts());
+  cbPort->setMinimumWidth(kPortBoxWidth);
+  // a long path is shortened in the middle in the list, whole in the tool tips
+  cbPort->view()->setTextElideMode(Qt::ElideMiddle);
+  for (const QString &port : SystemPorts()) AddPort(port);
+  connect(cbPort, &QComboBox::currentTextChanged, cbPort,
+          [this](const QString &text) { cbPort->setToolTip(text); });
   form->addRow(QStringLiteral("Порт"), cbPort);
+  auto *remembered = new TMiddleElidedLabel(this);
+  remembered->setObjectName(QStringLiteral("lRememberedPort"));
+  remembered->SetFullText(kNoRememberedPort);
+  lRememberedPort = remembered;
+  form->addRow(QStringLiteral("Запомненный порт"), lRememberedPort);
 
   cbBaudRate = new QComboBox(this);
   for (qint32 rate : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400})
@@ -123,6 +166,19 @@ TfPortSetup::TfPortSetup(QWidget *parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   root->addWidget(buttons);
+}
+
+void TfPortSetup::AddPort(const QString &port) {
+  if (port.isEmpty() || cbPort->findText(port) >= 0) return;
+  cbPort->addItem(port);
+  cbPort->setItemData(cbPort->count() - 1, port, Qt::ToolTipRole);
+}
+
+void TfPortSetup::SetRememberedPort(const QString &port) {
+  FRemembered = port;
+  // the system does not list every port (a pseudo-terminal, a symbolic link): it is offered all the same
+  AddPort(port);
+  static_cast<TMiddleElidedLabel *>(lRememberedPort)->SetFullText(port.isEmpty() ? kNoRememberedPort : port);
 }
 
 void TfPortSetup::SetSettings(const TPortSettings &settings) {

@@ -40,9 +40,10 @@ public:
   void CheckLink();
   // The check starts as soon as the window is shown (the users window offers it so).
   void SetCheckOnShow(bool check) { FCheckOnShow = check; }
-  // The port the program remembers: checked first (it may differ from the one in the box, which
-  // after a failed search is the last port tried).
-  void SetRememberedPort(const QString &port) { FRemembered = port; }
+  // The port the program remembers: checked first (it may differ from the one in the box), shown
+  // whole under the box (shortened in the middle when long, whole in its tool tip) and offered
+  // among the ports of the box even when the system does not list it (a pseudo-terminal).
+  void SetRememberedPort(const QString &port);
   bool Checking() const;
   // The findings of the last check (so far, while it runs).
   const TLinkDiagnosis &Diagnosis() const;
@@ -51,6 +52,7 @@ public:
   static void SetSystemPortsForTesting(std::function<QStringList()> lister);
 
   QComboBox *cbPort = nullptr;
+  QLabel *lRememberedPort = nullptr;
   QComboBox *cbBaudRate = nullptr;
   QComboBox *cbDataBits = nullptr;
   QComboBox *cbStopBits = nullptr;
@@ -69,6 +71,8 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
+  // Adds a port to the box's list unless it is there; its whole name is the item's tool tip.
+  void AddPort(const QString &port);
   void ShowDiagnosis();
   void CheckFinished();
 

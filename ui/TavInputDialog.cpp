@@ -64,7 +64,7 @@ TTavInputDialog::TTavInputDialog(const TInputQueryRequest &r, const QString &val
   FPrompt->setText(r.prompt);
   FEdit = new QLineEdit(this);
   FEdit->setObjectName(QStringLiteral("edit"));
-  FEdit->setMaxLength(255);
+  FEdit->setMaxLength(r.maxLength);
   FEdit->setText(value);
   FEdit->selectAll();
   if (!r.passwordChar.isNull()) {

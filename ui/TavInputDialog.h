@@ -1,5 +1,6 @@
-// TTavInputDialog: the one-line input dialog of the dialog service: prompt, edit (255 characters,
-// password character, text pre-selected), "&OК" / "&Отмена", sizes from the font's dialog units,
+// TTavInputDialog: the one-line input dialog of the dialog service: prompt, edit (the request's
+// length, 255 characters by default; password character, text pre-selected), "&OК" / "&Отмена",
+// sizes from the font's dialog units,
 // width-only resizing; Ctrl+Up / Ctrl+Down and Page Up / Page Down change the case in the edit.
 #pragma once
 

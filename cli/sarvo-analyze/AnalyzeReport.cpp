@@ -97,7 +97,7 @@ TMeasExpArray LoadAnalyzeInput(const std::string &fileName, TAnalyzeInputKind ki
       return result;
     }
   }
-  throw std::logic_error("unknown input kind");
+  throw std::logic_error("неизвестный вид входных данных");
 }
 
 TSpectrumSummary SummarizeSpectrum(const TExpMeas &meas) {

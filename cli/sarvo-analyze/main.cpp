@@ -9,19 +9,20 @@
 namespace {
 
 const char *kUsage =
-    "usage: sarvo-analyze [options] FILE                 one analysis\n"
-    "       sarvo-analyze --session [options] T1 T2 T3   three tests analysed and combined\n"
-    "  FILE, T1..T3  a .brt or .brt2 (one measurement) or .brt3 (a series) measurement file\n"
-    "                (a test is a .brt3 of four measurements)\n"
-    "  --stored                     the files hold stored measurement texts (no header)\n"
-    "  --mode session|engineering   the session mode (default) or the engineering window's\n"
-    "                               initial mode\n"
-    "  --sex male|female            default male\n"
-    "  --age N                      whole years, default 30\n"
-    "  --no-age-limits              ignore the age limits of the knowledge table\n"
-    "  --device-answer R,N          every device-function exchange answers ResOrgan=R,\n"
-    "                               ResNos=N; without it there is no device\n"
-    "  --json                       print JSON instead of tables\n";
+    "использование: sarvo-analyze [параметры] ФАЙЛ                 один анализ\n"
+    "               sarvo-analyze --session [параметры] Т1 Т2 Т3   три теста, проанализированные и "
+    "сведённые\n"
+    "  ФАЙЛ, Т1..Т3  файл измерений .brt или .brt2 (одно измерение) или .brt3 (серия)\n"
+    "                (тест — это .brt3 из четырёх измерений)\n"
+    "  --stored                     в файлах сохранённые тексты измерений (без заголовка)\n"
+    "  --mode session|engineering   режим сеанса (по умолчанию) или начальный режим\n"
+    "                               инженерного окна\n"
+    "  --sex male|female            пол, по умолчанию male (мужской)\n"
+    "  --age N                      полных лет, по умолчанию 30\n"
+    "  --no-age-limits              не учитывать возрастные границы таблицы знаний\n"
+    "  --device-answer R,N          каждый обмен с функцией прибора отвечает ResOrgan=R,\n"
+    "                               ResNos=N; без него прибора нет\n"
+    "  --json                       вывести JSON вместо таблиц\n";
 
 // One line on stderr: the first line of the message.
 int Fail(const std::string &message, int code) {

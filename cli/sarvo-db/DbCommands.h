@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTavDataBase;
+
 struct TDbCommand {
   const char *name;
   const char *usage;    // arguments after the name
@@ -19,12 +21,28 @@ void DbCredentials(QString &user, QString &password);
 // Prints "sarvo-db: <text>" on stderr and returns 1.
 int DbCommandError(const QString &text);
 
+class TTavDataBase;
+class TfdmMain;
+
+// Why the database at path could not be opened, in Russian: held by the running program (or
+// another process), refused login, or Firebird's own text.
+QString DbOpenError(const QString &path, const TTavDataBase &db);
+// Starts the data module on the database at path with the tool's credentials (the program's
+// start-up: pending upgrade script, the write check); false with the reason in error.
+bool OpenDbModule(TfdmMain &dm, const QString &path, QString &error);
+
 int RunInit(const QStringList &args);
 int RunUpgrade(const QStringList &args);
+int RunUsers(const QStringList &args);
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
+// import ... --dry-run: prints what the import would do (into: the user of --into, 0 when not given).
+int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool newUser);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
+int RunBackup(const QStringList &args);
+int RunRestore(const QStringList &args);
+int RunReport(const QStringList &args);
 int RunMail(const QStringList &args);
 int RunExportEdf(const QStringList &args);
 

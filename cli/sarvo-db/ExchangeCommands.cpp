@@ -1,9 +1,11 @@
 // sarvo-db export / import: the exchange window's export and import with the answers on the
-// command line. The messages of the exchange appear on stderr as "caption: text".
+// command line. The messages of the exchange appear on stderr as "caption: text". With --dry-run
+// the import only tells what it would do (ImportDryRun.cpp).
 #include "cli/sarvo-db/DbCommands.h"
 
 #include "common/ConsoleDialogService.h"
 #include "common/DialogService.h"
+#include "common/DisplayFormats.h"
 #include "store/DataExchange.h"
 #include "store/FbConnection.h"
 #include "store/TavDataBase.h"
@@ -43,18 +45,18 @@ TOptions ParseOptions(const QStringList &args, const QStringList &withValue, con
     const QString &a = args[i];
     if (withValue.contains(a)) {
       if (i + 1 >= args.size()) {
-        o.error = a + QStringLiteral(" needs a value");
+        o.error = a + QStringLiteral(": нужно значение");
         return o;
       }
       if (o.values.contains(a)) {
-        o.error = a + QStringLiteral(" given twice");
+        o.error = a + QStringLiteral(" указан дважды");
         return o;
       }
       o.values[a] = args[++i];
     } else if (flags.contains(a)) {
       o.flags << a;
     } else if (a.startsWith(QLatin1String("--"))) {
-      o.error = QStringLiteral("unknown option ") + a;
+      o.error = QStringLiteral("неизвестный параметр ") + a;
       return o;
     } else {
       o.positional << a;
@@ -71,14 +73,14 @@ bool ParseId(const QString &text, qint64 &id) {
 
 bool Open(TTavDataBase &db, const QString &path, QString &error) {
   if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':'))) {
-    error = QStringLiteral("no such database: ") + path;
+    error = QStringLiteral("нет такой базы данных: ") + path;
     return false;
   }
   QString user, password;
   DbCredentials(user, password);
   db.SetPath(path);
   if (db.Connect(user, password, false)) return true;
-  error = QStringLiteral("cannot open %1: %2 %3").arg(path, db.ResultText(), db.LastError());
+  error = DbOpenError(path, db);
   return false;
 }
 
@@ -88,14 +90,14 @@ int RunExport(const QStringList &args) {
   const TOptions o = ParseOptions(args, {"--user", "--from", "--to", "--out"}, {});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
   if (o.positional.size() != 1 || o.values.size() != 4)
-    return DbCommandError(
-        QStringLiteral("export takes PATH --user ID --from DATETIME --to DATETIME --out FILE"));
+    return DbCommandError(QStringLiteral(
+        "использование: sarvo-db export БАЗА --user НОМЕР --from ВРЕМЯ --to ВРЕМЯ --out ФАЙЛ"));
   qint64 id = 0;
   if (!ParseId(o.values["--user"], id))
-    return DbCommandError(QStringLiteral("--user needs a user number above 0"));
+    return DbCommandError(QStringLiteral("--user: нужен номер пользователя больше 0 (см. sarvo-db users)"));
   QDateTime from, to;
   if (!ParseMoment(o.values["--from"], false, from) || !ParseMoment(o.values["--to"], true, to))
-    return DbCommandError(QStringLiteral("--from and --to take yyyy-MM-dd[ HH:mm[:ss]]"));
+    return DbCommandError(QStringLiteral("--from и --to: время в виде гггг-ММ-дд[ ЧЧ:мм[:сс]]"));
 
   TFbConnection connection;
   TTavDataBase db(&connection);
@@ -106,7 +108,8 @@ int RunExport(const QStringList &args) {
                      {id}) ||
       db.QueryResCount() == 0) {
     db.QueryResClose();
-    return DbCommandError(QStringLiteral("no user %1 in %2").arg(id).arg(o.positional[0]));
+    return DbCommandError(
+        QStringLiteral("в %2 нет пользователя %1 (см. sarvo-db users)").arg(id).arg(o.positional[0]));
   }
   TExchangeUser user;
   user.Id = id;
@@ -117,7 +120,7 @@ int RunExport(const QStringList &args) {
   db.QueryResClose();
 
   auto *console = dynamic_cast<TConsoleDialogService *>(&CurrentDialogService());
-  if (!console) return DbCommandError(QStringLiteral("no console dialog service"));
+  if (!console) return DbCommandError(QStringLiteral("нет службы сообщений консоли"));
   TConsoleDialogService &dialogs = *console;
   dialogs.answer(mrNo);  // an existing file is never overwritten from here
   dialogs.answer(mrOk);
@@ -127,30 +130,40 @@ int RunExport(const QStringList &args) {
     case TExchangeOutcome::Done:
       std::printf("%s\n", QFileInfo(exchange.ExportedFile()).absoluteFilePath().toLocal8Bit().constData());
       return 0;
-    case TExchangeOutcome::NothingToExport: return 0;  // an empty file, as the program leaves it
-    case TExchangeOutcome::Cancelled: return DbCommandError(out + QStringLiteral(" exists; not overwritten"));
+    case TExchangeOutcome::NothingToExport: {
+      // The exchange leaves an empty file, as the program does; here it was made for nothing.
+      QFile::remove(QFileInfo(out).absoluteFilePath());
+      const QString format = DateDisplayFormat() + QLatin1Char(' ') + LongTimeDisplayFormat();
+      return DbCommandError(QStringLiteral("у пользователя %1 нет тестирований с %2 по %3; файл не создан")
+                                .arg(id)
+                                .arg(from.toString(format), to.toString(format)));
+    }
+    case TExchangeOutcome::Cancelled:
+      return DbCommandError(QStringLiteral("файл %1 уже есть, он не перезаписан").arg(out));
     case TExchangeOutcome::Failed: break;
   }
   return 1;
 }
 
 int RunImport(const QStringList &args) {
-  const TOptions o = ParseOptions(args, {"--into"}, {"--new-user"});
+  const TOptions o = ParseOptions(args, {"--into"}, {"--new-user", "--dry-run"});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
   const bool intoGiven = o.values.contains("--into"), newUser = o.flags.contains("--new-user");
   if (o.positional.size() != 2 || (intoGiven && newUser))
-    return DbCommandError(QStringLiteral("import takes PATH FILE [--into ID | --new-user]"));
+    return DbCommandError(
+        QStringLiteral("использование: sarvo-db import БАЗА ФАЙЛ [--into НОМЕР | --new-user] [--dry-run]"));
   qint64 into = 0;
   if (intoGiven && !ParseId(o.values["--into"], into))
-    return DbCommandError(QStringLiteral("--into needs a user number above 0"));
+    return DbCommandError(QStringLiteral("--into: нужен номер пользователя больше 0 (см. sarvo-db users)"));
 
   TFbConnection connection;
   TTavDataBase db(&connection);
   QString error;
   if (!Open(db, o.positional[0], error)) return DbCommandError(error);
   const QString file = o.positional[1];
+  if (o.flags.contains("--dry-run")) return RunImportDryRun(db, file, into, newUser);
   auto *console = dynamic_cast<TConsoleDialogService *>(&CurrentDialogService());
-  if (!console) return DbCommandError(QStringLiteral("no console dialog service"));
+  if (!console) return DbCommandError(QStringLiteral("нет службы сообщений консоли"));
   TConsoleDialogService &dialogs = *console;
   TDataExchange exchange(db);
 
@@ -160,24 +173,26 @@ int RunImport(const QStringList &args) {
     // the answer to the import's question: "Добавить" / "Новый" with a match, "&Да" without
     if (found > 0) {
       if (intoGiven && into != found)
-        return DbCommandError(
-            QStringLiteral("the file's user \"%1\" is user %2, not %3").arg(name).arg(found).arg(into));
+        return DbCommandError(QStringLiteral("пользователь файла «%1» — это пользователь %2, а не %3")
+                                  .arg(name)
+                                  .arg(found)
+                                  .arg(into));
       if (!intoGiven && !newUser)
         return DbCommandError(
-            QStringLiteral("the file's user \"%1\" is user %2: give --into %2 or --new-user")
+            QStringLiteral("пользователь файла «%1» — это пользователь %2: укажите --into %2 или --new-user")
                 .arg(name)
                 .arg(found));
       dialogs.answer(intoGiven ? mrYes : mrNo);
     } else {
       if (!newUser)
         return DbCommandError(
-            QStringLiteral("no user matches the file's user \"%1\"; give --new-user").arg(name));
+            QStringLiteral("пользователю файла «%1» никто не соответствует; укажите --new-user").arg(name));
       dialogs.answer(mrYes);
     }
   }
   dialogs.answer(mrOk);
   if (exchange.Import(file) != TExchangeOutcome::Done) return 1;
-  std::printf("imported %d results into user %lld\n", exchange.ImportedCount(),
+  std::printf("Загружено результатов: %d, пользователь %lld\n", exchange.ImportedCount(),
               static_cast<long long>(exchange.ImportedInto()));
   return 0;
 }

@@ -25,34 +25,30 @@ int RunExportEdf(const QStringList &args) {
                                                            : nullptr;
     if (value) {
       if (i + 1 >= args.size() || !value->isEmpty())
-        return DbCommandError(arg + QStringLiteral(" needs one value"));
+        return DbCommandError(arg + QStringLiteral(": нужно одно значение"));
       *value = args[++i];
     } else if (arg == QLatin1String("--with-name")) {
       withName = true;
     } else if (arg == QLatin1String("--force")) {
       force = true;
     } else if (arg.startsWith(QLatin1String("--"))) {
-      return DbCommandError(QStringLiteral("unknown option ") + arg);
+      return DbCommandError(QStringLiteral("неизвестный параметр ") + arg);
     } else if (path.isEmpty()) {
       path = arg;
     } else {
-      return DbCommandError(QString::fromLatin1(kUsage));
+      return DbCommandError(kUsage);
     }
   }
   bool ok = false;
   const qint64 id = (measuring.isEmpty() ? result : measuring).toLongLong(&ok);
   if (path.isEmpty() || out.isEmpty() || measuring.isEmpty() == result.isEmpty() || !ok || id <= 0)
-    return DbCommandError(QString::fromLatin1(kUsage));
+    return DbCommandError(kUsage);
   // Refused before the database is opened: an existing file stays as it is.
   if (QFileInfo::exists(out) && !force)
     return DbCommandError(QStringLiteral("файл «%1» уже существует (--force заменяет его)").arg(out));
-  if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':')))
-    return DbCommandError(QStringLiteral("no such database: ") + path);
   TfdmMain dm;
-  TDbSettings settings;
-  DbCredentials(settings.User, settings.Password);
-  settings.Path = path;
-  if (!dm.Start(settings)) return DbCommandError(QStringLiteral("cannot open ") + path);
+  QString error;
+  if (!OpenDbModule(dm, path, error)) return DbCommandError(error);
   try {
     const TEdfRecording recording =
         measuring.isEmpty() ? ResultRecording(dm, id, withName) : MeasuringRecording(dm, id, withName);

@@ -7,14 +7,14 @@
 #include <cstdio>
 
 int RunInit(const QStringList &args) {
-  if (args.size() != 1) return DbCommandError(QStringLiteral("init takes one argument: PATH"));
+  if (args.size() != 1) return DbCommandError(QStringLiteral("init: нужен один аргумент, БАЗА"));
   QString user, password;
   DbCredentials(user, password);
   try {
     CreateSarvoDatabase(args[0], user, password);
   } catch (const TDbError &e) {
-    return DbCommandError(QStringLiteral("cannot create %1: %2").arg(args[0], e.message()));
+    return DbCommandError(QStringLiteral("не удалось создать %1: %2").arg(args[0], e.message()));
   }
-  std::printf("created %s\n", args[0].toLocal8Bit().constData());
+  std::printf("Создана база данных %s\n", args[0].toLocal8Bit().constData());
   return 0;
 }

@@ -114,18 +114,14 @@ int RunMail(const QStringList &args) {
   TMailArgs a;
   const QString wrong = ParseArgs(args, a);
   if (!wrong.isEmpty()) return DbCommandError(wrong);
-  if (!QFileInfo::exists(a.path) && !a.path.contains(QLatin1Char(':')))
-    return DbCommandError(QStringLiteral("нет такой базы данных: ") + a.path);
   TfdmMain dm;
-  TDbSettings settings;
-  DbCredentials(settings.User, settings.Password);
-  settings.Path = a.path;
-  if (!dm.Start(settings)) return DbCommandError(QStringLiteral("не удалось открыть базу данных ") + a.path);
+  QString error;
+  if (!OpenDbModule(dm, a.path, error)) return DbCommandError(error);
 
   TResultsView view(&dm);
   try {
-    const QString error = ShowResults(dm, a.ids, view);
-    if (!error.isEmpty()) return DbCommandError(error);
+    const QString wrong = ShowResults(dm, a.ids, view);
+    if (!wrong.isEmpty()) return DbCommandError(wrong);
   } catch (const TDbError &e) {
     return DbCommandError(e.message());
   }

@@ -34,7 +34,7 @@ TArgs Parse(const QStringList &args, const QStringList &withValue, const QString
   for (int i = 0; i < args.size(); ++i) {
     if (withValue.contains(args[i])) {
       if (i + 1 >= args.size() || a.values.contains(args[i])) {
-        a.error = args[i] + QStringLiteral(" needs one value");
+        a.error = args[i] + QStringLiteral(": нужно одно значение");
         return a;
       }
       a.values[args[i]] = args[i + 1];
@@ -42,28 +42,13 @@ TArgs Parse(const QStringList &args, const QStringList &withValue, const QString
     } else if (flags.contains(args[i])) {
       a.flags << args[i];
     } else if (args[i].startsWith(QLatin1String("--"))) {
-      a.error = QStringLiteral("unknown option ") + args[i];
+      a.error = QStringLiteral("неизвестный параметр ") + args[i];
       return a;
     } else {
       a.positional << args[i];
     }
   }
   return a;
-}
-
-// The data module on the database (the program's start-up: connection, pending upgrade script,
-// the write check).
-bool OpenDataModule(TfdmMain &dm, const QString &path, QString &error) {
-  if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':'))) {
-    error = QStringLiteral("no such database: ") + path;
-    return false;
-  }
-  TDbSettings settings;
-  DbCredentials(settings.User, settings.Password);
-  settings.Path = path;
-  if (dm.Start(settings)) return true;
-  error = QStringLiteral("cannot open ") + path;
-  return false;
 }
 
 bool ReadPatient(TfdmMain &dm, qint64 id, TPatientData &patient) {
@@ -235,17 +220,19 @@ int RunResults(const QStringList &args) {
   bool ok = false;
   const qint64 user = a.values.value(QStringLiteral("--user")).toLongLong(&ok);
   if (a.positional.size() != 1 || !ok || user <= 0)
-    return DbCommandError(QStringLiteral("results takes PATH --user ID [--csv | --json]"));
+    return DbCommandError(
+        QStringLiteral("использование: sarvo-db results БАЗА --user НОМЕР [--csv | --json]"));
   TfdmMain dm;
   QString error;
-  if (!OpenDataModule(dm, a.positional[0], error)) return DbCommandError(error);
+  if (!OpenDbModule(dm, a.positional[0], error)) return DbCommandError(error);
   try {
     TPatientData patient;
     if (!ReadPatient(dm, user, patient))
-      return DbCommandError(QStringLiteral("no user %1 in %2").arg(user).arg(a.positional[0]));
+      return DbCommandError(
+          QStringLiteral("в %2 нет пользователя %1 (см. sarvo-db users)").arg(user).arg(a.positional[0]));
     const bool csv = a.flags.contains(QStringLiteral("--csv"));
     if (csv && a.flags.contains(QStringLiteral("--json")))
-      return DbCommandError(QStringLiteral("results takes either --csv or --json"));
+      return DbCommandError(QStringLiteral("results: либо --csv, либо --json"));
     if (csv || a.flags.contains(QStringLiteral("--json"))) return PrintResultsTable(dm, user, csv);
     TMeasuresModel list(&dm);
     list.Open(int(user));
@@ -269,30 +256,33 @@ int RunShow(const QStringList &args) {
       Parse(args, {QStringLiteral("--result")}, {QStringLiteral("--trend"), QStringLiteral("--json")});
   if (!a.error.isEmpty()) return DbCommandError(a.error);
   if (a.positional.size() != 1 || !a.values.contains(QStringLiteral("--result")))
-    return DbCommandError(QStringLiteral("show takes PATH --result ID[,ID...] [--trend] [--json]"));
+    return DbCommandError(
+        QStringLiteral("использование: sarvo-db show БАЗА --result НОМЕР[,НОМЕР...] [--trend] [--json]"));
   QVector<qint64> ids;
   for (const QString &part : a.values.value(QStringLiteral("--result")).split(QLatin1Char(','))) {
     bool ok = false;
     const qint64 id = part.trimmed().toLongLong(&ok);
     if (!ok || id <= 0)
-      return DbCommandError(QStringLiteral("--result takes result numbers above 0: ") + part);
+      return DbCommandError(
+          QStringLiteral("--result: нужны номера результатов больше 0, а не «%1»").arg(part));
     if (!ids.contains(id)) ids << id;
   }
   if (ids.size() > TMeasuresModel::kMaxChecked)
-    return DbCommandError(QStringLiteral("at most %1 results at once").arg(TMeasuresModel::kMaxChecked));
+    return DbCommandError(
+        QStringLiteral("не больше %1 результатов за один раз").arg(TMeasuresModel::kMaxChecked));
   TfdmMain dm;
   QString error;
-  if (!OpenDataModule(dm, a.positional[0], error)) return DbCommandError(error);
+  if (!OpenDbModule(dm, a.positional[0], error)) return DbCommandError(error);
   try {
     // The owner of the results and their order (oldest first, as the window lists the checked ones).
     qint64 owner = 0;
     QVector<QPair<QDateTime, qint64>> order;
     for (qint64 id : ids) {
       const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
-      if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("no result %1").arg(id));
+      if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("нет результата %1").arg(id));
       const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
       if (owner != 0 && user != owner)
-        return DbCommandError(QStringLiteral("the results belong to different users"));
+        return DbCommandError(QStringLiteral("результаты принадлежат разным пользователям"));
       owner = user;
       const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
       order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
@@ -302,7 +292,8 @@ int RunShow(const QStringList &args) {
     ids.clear();
     for (const auto &o : order) ids << o.second;
     TPatientData patient;
-    if (!ReadPatient(dm, owner, patient)) return DbCommandError(QStringLiteral("no user %1").arg(owner));
+    if (!ReadPatient(dm, owner, patient))
+      return DbCommandError(QStringLiteral("нет пользователя %1").arg(owner));
     TResultsView view(&dm);
     view.SetPatient(patient);
     // As in the window: the trend view needs two results; one result is always the single view.
@@ -313,7 +304,7 @@ int RunShow(const QStringList &args) {
       missing = view.ShowTrend(ids);
     else
       missing = view.ShowMulti(ids);
-    if (!missing.isEmpty()) return DbCommandError(QStringLiteral("no result %1").arg(missing.first()));
+    if (!missing.isEmpty()) return DbCommandError(QStringLiteral("нет результата %1").arg(missing.first()));
     if (a.flags.contains(QStringLiteral("--json")))
       std::printf("%s\n", ViewJson(view).dump(2).c_str());
     else

@@ -1,4 +1,5 @@
-// sarvo-db: creates a SARVO database from the schema and runs upgrade scripts.
+// sarvo-db: makes, upgrades and exchanges SARVO databases and shows what they hold. Every text it
+// prints is Russian; dates are in the program's display formats.
 #include "cli/sarvo-db/DbCommands.h"
 
 #include "common/AppPaths.h"
@@ -8,38 +9,63 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 const TDbCommand kCommands[] = {
-    {"init", "PATH", "create a new database file from the schema (embedded engine, no server)", RunInit},
-    {"upgrade", "PATH SCRIPT", "run an upgrade script (parts ending with commit) on a database", RunUpgrade},
-    {"export", "PATH --user ID --from DATETIME --to DATETIME --out FILE",
-     "write the user's results of the period (yyyy-MM-dd[ HH:mm[:ss]]) into an .sxp file", RunExport},
-    {"import", "PATH FILE [--into ID | --new-user]",
-     "store an .sxp file's results: into the matching user ID, or a new user", RunImport},
-    {"results", "PATH --user ID [--csv | --json]",
-     "list a user's results, newest first (id, time, diary; --csv/--json: every grade, the level, the "
-     "comment)",
+    {"init", "БАЗА", "создать новый файл базы данных по схеме (встроенный сервер Firebird, без службы)",
+     RunInit},
+    {"upgrade", "БАЗА СКРИПТ", "выполнить скрипт обновления (части, которые кончаются commit) на базе данных",
+     RunUpgrade},
+    {"users", "БАЗА [--json]", "пользователи и их номера (номер нужен для --user) в порядке добавления",
+     RunUsers},
+    {"export", "БАЗА --user НОМЕР --from ВРЕМЯ --to ВРЕМЯ --out ФАЙЛ",
+     "выгрузить результаты пользователя за период (гггг-ММ-дд[ ЧЧ:мм[:сс]]) в файл .sxp", RunExport},
+    {"import", "БАЗА ФАЙЛ [--into НОМЕР | --new-user] [--dry-run]",
+     "загрузить результаты файла .sxp: к совпавшему пользователю НОМЕР или новому пользователю; --dry-run "
+     "только показывает, что будет сделано (пользователь найден или создан, результаты новые, такие же или "
+     "отклонённые), и ничего не записывает",
+     RunImport},
+    {"results", "БАЗА --user НОМЕР [--csv | --json]",
+     "результаты пользователя, новые первыми (номер, время, дневник; --csv/--json: все оценки по органам, "
+     "общий уровень и его входные данные, комментарий)",
      RunResults},
-    {"show", "PATH --result ID[,ID...] [--trend] [--json]",
-     "the results window's view of up to five results: single, side by side, or trends", RunShow},
-    {"mail", "PATH --result ID[,ID...] --to ADDRESS [--dry-run]",
+    {"show", "БАЗА --result НОМЕР[,НОМЕР...] [--trend] [--json]",
+     "вид окна результатов для одного–пяти результатов: один, рядом или тренды", RunShow},
+    {"report",
+     "БАЗА --result НОМЕР[,НОМЕР...] [--bw] --pdf ФАЙЛ | БАЗА --user НОМЕР --graph ПУНКТ[,ПУНКТ...] "
+     "--from ДАТА --to ДАТА [--risks] [--by-time] [--sheets] --pdf ФАЙЛ",
+     "печатный отчёт окна результатов в PDF: один результат, два–пять рядом или до трёх графиков "
+     "(пункты 0 ... 20) за период (гггг-ММ-дд) на одном листе или на разных (--sheets)",
+     RunReport},
+    {"mail", "БАЗА --result НОМЕР[,НОМЕР...] --to АДРЕС [--dry-run]",
      "отправить сводку результатов по почте, как окно результатов (--dry-run: только показать письмо)",
      RunMail},
-    {"export-edf", "PATH (--measuring ID | --result ID) --out FILE [--with-name] [--force]",
-     "write a stored measuring, or the tests behind a result, as an EDF+ file", RunExportEdf},
+    {"backup", "PATH [--to DIR]",
+     "резервная копия базы средствами Firebird (база может быть открыта) в папку DIR (по умолчанию "
+     "Backups/ рядом с программой), в имени дата и время",
+     RunBackup},
+    {"restore", "BACKUP PATH [--replace]",
+     "восстановить базу PATH из копии; существующую базу только с --replace и никогда, пока она открыта",
+     RunRestore},
+    {"export-edf", "БАЗА (--measuring НОМЕР | --result НОМЕР) --out ФАЙЛ [--with-name] [--force]",
+     "записи измерения или тестов, давших результат, в файл EDF+ (имя пользователя только с --with-name; "
+     "существующий файл заменяется только с --force)",
+     RunExportEdf},
 };
 
 int Usage(FILE *out) {
-  std::fprintf(out, "usage: sarvo-db COMMAND ARGS...\n");
+  std::fprintf(out, "использование: sarvo-db КОМАНДА АРГУМЕНТЫ...\n");
   for (const TDbCommand &c : kCommands)
     std::fprintf(out, "  sarvo-db %s %s\n      %s\n", c.name, c.usage, c.summary);
   std::fprintf(out,
-               "User name and password come from Data/database.ini beside the program when it exists\n"
-               "(defaults SYSDBA/masterkey); ISC_USER and ISC_PASSWORD override them.\n");
+               "Имя пользователя и пароль базы данных берутся из Data/database.ini рядом с программой,\n"
+               "если он есть (иначе SYSDBA и пароль по умолчанию); ISC_USER и ISC_PASSWORD их заменяют.\n"
+               "Даты выводятся в формате программы.\n");
   return out == stdout ? 0 : 2;
 }
 
@@ -58,16 +84,21 @@ int DbCommandError(const QString &text) {
 }
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // A report lays out text and pictures, which takes Qt's GUI half (offscreen unless a platform is
+  // given); the other commands stay without it.
+  const bool gui = argc > 1 && qstrcmp(argv[1], "report") == 0;
+  if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QCoreApplication> app =
+      gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   TConsoleDialogService dialogs;
   SetDialogService(&dialogs);
-  QStringList args = app.arguments().mid(1);
+  QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) return Usage(stderr);
   const QString name = args.takeFirst();
   if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help"))
     return Usage(stdout);
   for (const TDbCommand &c : kCommands)
     if (name == QLatin1String(c.name)) return c.run(args);
-  DbCommandError(QStringLiteral("unknown command: ") + name);
+  DbCommandError(QStringLiteral("неизвестная команда: ") + name);
   return Usage(stderr);
 }

@@ -1,11 +1,13 @@
 // sarvo-device: device diagnostics for technicians and tests (identity, one measurement, device
 // function, finding the port, the link's diagnosis) and the remembered port of Data/sx.dat. Results
-// as JSON on stdout (the diagnosis also as Russian text), messages on stderr. One function per
-// command; kCommands lists them.
+// as JSON on stdout (the diagnosis also as Russian text), messages on stderr; every text it shows
+// is Russian (Qt's own help texts through Qt's Russian translation). One function per command;
+// kCommands lists them.
 #include "cli/sarvo-device/DoctorReport.h"
 #include "common/AppPaths.h"
 #include "common/ConsoleDialogService.h"
 #include "common/Delay.h"
+#include "common/QtTranslations.h"
 #include "common/SxSettings.h"
 #include "device/ByteUtils.h"
 #include "device/LinkDoctor.h"
@@ -56,7 +58,7 @@ public:
     }
     auto device = std::make_unique<TPribor>([] { return std::make_unique<TQtSerialPriborPort>(); }, lister);
     if (IsSet("trace") && !device->SetTraceFile(Value("trace"))) {
-      Message(QStringLiteral("cannot write the trace file %1").arg(Value("trace")));
+      Message(QStringLiteral("не удалось записать файл трассировки %1").arg(Value("trace")));
       return nullptr;
     }
     FDevice = std::move(device);
@@ -73,7 +75,7 @@ bool OpenAndIdentify(TPribor &pribor, const QString &port) {
   try {
     pribor.Init(port);
   } catch (const EPriborPortError &e) {
-    Message(QStringLiteral("cannot open %1: %2").arg(port, e.text()));
+    Message(QStringLiteral("не удалось открыть порт %1: %2").arg(port, e.text()));
     return false;
   }
   Delay(TPribor::ProbeDelayMs);
@@ -85,7 +87,8 @@ int Identify(TToolContext &context) {
   if (!pribor) return ExitUsage;
   if (!OpenAndIdentify(*pribor, context.Port()) || pribor->SN() == 0) {
     if (pribor->Connected())
-      Message(QStringLiteral("no identity answer within %1 ms").arg(TPribor::ProbeDelayMs));
+      Message(
+          QStringLiteral("прибор не ответил на запрос идентификации за %1 мс").arg(TPribor::ProbeDelayMs));
     PrintJson({{"ok", false}});
     return 1;
   }
@@ -105,19 +108,20 @@ int Measure(TToolContext &context) {
   const int points = context.Value("points").toInt(&pointsOk);
   const int period = context.Value("period").toInt(&periodOk);
   if (!pointsOk || !periodOk || !context.IsSet("out")) {
-    Message(QStringLiteral("measure needs --out FILE and numeric --points/--period"));
+    Message(QStringLiteral("для measure нужны --out ФАЙЛ и числовые --points и --period"));
     return ExitUsage;
   }
   const QString out = context.Value("out");
   TPribor *pribor = context.Device();
   if (!pribor) return ExitUsage;
   if (!OpenAndIdentify(*pribor, context.Port())) return 2;
-  if (pribor->SN() == 0) Message(QStringLiteral("no identity answer; measuring anyway"));
+  if (pribor->SN() == 0)
+    Message(QStringLiteral("прибор не ответил на запрос идентификации; измерение всё равно начато"));
   const std::vector<uint8_t> data = pribor->Meas(points, period);
   if (!pribor->MeasResult()) return 2;  // the message went to stderr through the dialog service
   auto samples = std::make_unique<TSignalArray>();
   if (!MeasData::DecodeMeasData(data, *samples)) {
-    Message(QStringLiteral("incomplete measurement: %1 of %2 bytes")
+    Message(QStringLiteral("измерение неполное: %1 байт из %2")
                 .arg(data.size())
                 .arg(PriborProtocol::MeasDataBytes));
     return 2;
@@ -125,7 +129,7 @@ int Measure(TToolContext &context) {
   try {
     WriteMeasureFile(QFile::encodeName(out).toStdString(), TSignalArrays{*samples}, period);
   } catch (const std::exception &e) {
-    Message(QStringLiteral("cannot write %1: %2").arg(out, QString::fromLocal8Bit(e.what())));
+    Message(QStringLiteral("не удалось записать %1: %2").arg(out, QString::fromLocal8Bit(e.what())));
     return 2;
   }
   const MeasData::TArtifactCheck check = MeasData::CheckArtifacts(*samples);
@@ -142,25 +146,25 @@ int Measure(TToolContext &context) {
 // The device-function data of --data-hex or --data-file; false with the message given.
 bool FuncPayload(const TToolContext &context, std::vector<uint8_t> &payload) {
   if (context.IsSet("data-hex") == context.IsSet("data-file")) {
-    Message(QStringLiteral("func needs either --data-hex or --data-file"));
+    Message(QStringLiteral("для func нужен либо --data-hex, либо --data-file"));
     return false;
   }
   if (context.IsSet("data-hex")) {
     if (!ByteUtils::FromHex(context.Value("data-hex").toStdString(), payload)) {
-      Message(QStringLiteral("--data-hex: pairs of hexadecimal digits expected"));
+      Message(QStringLiteral("--data-hex: ожидаются пары шестнадцатеричных цифр"));
       return false;
     }
   } else {
     QFile f(context.Value("data-file"));
     if (!f.open(QIODevice::ReadOnly)) {
-      Message(QStringLiteral("cannot read %1").arg(f.fileName()));
+      Message(QStringLiteral("не удалось прочитать %1").arg(f.fileName()));
       return false;
     }
     const QByteArray b = f.readAll();
     payload.assign(b.begin(), b.end());
   }
   if (payload.size() > PriborProtocol::MaxFrameData) {
-    Message(QStringLiteral("at most %1 data bytes fit in a frame").arg(PriborProtocol::MaxFrameData));
+    Message(QStringLiteral("в кадр помещается не больше %1 байт данных").arg(PriborProtocol::MaxFrameData));
     return false;
   }
   return true;
@@ -178,7 +182,8 @@ int Func(TToolContext &context) {
   uint8_t res1 = 0;
   uint8_t res2 = 0;
   if (!pribor->DeviceFuncion(payload, res1, res2)) {
-    Message(QStringLiteral("no device-function answer within %1 ms").arg(TPribor::DeviceFunctionTimeoutMs));
+    Message(QStringLiteral("прибор не ответил на функцию прибора за %1 мс")
+                .arg(TPribor::DeviceFunctionTimeoutMs));
     PrintJson({{"ok", false}});
     return 1;
   }
@@ -229,7 +234,8 @@ int Doctor(TToolContext &context) {
                                  DoctorReport::LinkLogRecords(logs), QStringLiteral(SARVO_VERSION));
     QString error;
     if (!DoctorReport::WriteBundle(context.Value("bundle"), bundle, error)) {
-      Message(QStringLiteral("cannot write the bundle %1: %2").arg(context.Value("bundle"), error));
+      Message(QStringLiteral("не удалось записать диагностический пакет %1: %2")
+                  .arg(context.Value("bundle"), error));
       return 2;
     }
   }
@@ -257,14 +263,15 @@ struct TCommand {
 };
 
 const TCommand kCommands[] = {
-    {"identify", "identify", "identity answer as JSON", true, &Identify},
-    {"measure", "measure --out FILE.brt2", "one raw measurement written as a .brt2 file", true, &Measure},
-    {"func", "func (--data-hex HEX | --data-file F)", "the device function's two bytes", true, &Func},
-    {"find", "find [--remembered P] [--candidates P1,P2]", "the port the device is on", false, &Find},
-    {"remember-port", "remember-port [--settings FILE]", "--port becomes the remembered port of Data/sx.dat",
+    {"identify", "identify", "ответ идентификации прибора (JSON)", true, &Identify},
+    {"measure", "measure --out ФАЙЛ.brt2", "одно измерение, записанное в файл .brt2", true, &Measure},
+    {"func", "func (--data-hex HEX | --data-file ФАЙЛ)", "два байта ответа функции прибора", true, &Func},
+    {"find", "find [--remembered ПОРТ] [--candidates П1,П2]", "порт, на котором отвечает прибор", false,
+     &Find},
+    {"remember-port", "remember-port [--settings ФАЙЛ]", "--port становится запомненным портом Data/sx.dat",
      true, &RememberPort},
-    {"doctor", "doctor [--json] [--bundle FILE] [--logs DIR]",
-     "why the device is or is not found, port by port", false, &Doctor},
+    {"doctor", "doctor [--json] [--bundle ФАЙЛ] [--logs ПАПКА]",
+     "почему прибор найден или не найден, порт за портом", false, &Doctor},
 };
 
 QString CommandNames() {
@@ -274,7 +281,7 @@ QString CommandNames() {
 }
 
 QString Description() {
-  QString text = QStringLiteral("Device diagnostics and the remembered port.");
+  QString text = QStringLiteral("Диагностика прибора и запомненный порт.");
   for (const TCommand &command : kCommands)
     text += QStringLiteral("\n  %1  %2").arg(QString::fromLatin1(command.usage), -44).arg(command.what);
   return text;
@@ -285,45 +292,57 @@ QString Description() {
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("sarvo-device"));
+  InstallQtTranslations();  // the parser's own texts (help, unknown option) in Russian
   TConsoleDialogService console;
   SetDialogService(&console);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(Description());
   parser.addHelpOption();
-  parser.addPositionalArgument("command", CommandNames());
+  parser.addPositionalArgument(QStringLiteral("команда"), CommandNames());
   parser.addOptions({
-      {"port", "The device's port (a name or a full device path).", "PATH"},
-      {"points", "Samples per measurement (default 65536).", "N", "65536"},
-      {"period", "Sampling period in 0.1 us (default 1526).", "N", "1526"},
-      {"out", "The .brt2 file a measurement is written to.", "FILE"},
-      {"data-hex", "Device-function data as hexadecimal digits.", "HEX"},
-      {"data-file", "Device-function data: the bytes of the file.", "F"},
-      {"remembered", "The remembered port tried first by find.", "PATH"},
-      {"candidates", "Ports find and doctor try instead of the system's list.", "P1,P2,..."},
-      {"trace", "Trace every frame and chunk (hex, with times) into the file.", "FILE"},
-      {"settings", "The settings file of remember-port and doctor (default Data/sx.dat beside the program).",
-       "FILE"},
-      {"json", "doctor: the diagnosis as JSON instead of text."},
-      {"bundle", "doctor: also write the diagnostic bundle (JSON) into FILE.", "FILE"},
-      {"logs", "doctor: the program's log folder for the bundle (default Logs/ beside the program).", "DIR"},
+      {"port", QStringLiteral("Порт прибора (имя или полный путь к устройству)."), QStringLiteral("ПОРТ")},
+      {"points", QStringLiteral("Отсчётов в измерении (по умолчанию 65536)."), QStringLiteral("N"),
+       QStringLiteral("65536")},
+      {"period", QStringLiteral("Период отсчётов в единицах 0,1 мкс (по умолчанию 1526)."),
+       QStringLiteral("N"), QStringLiteral("1526")},
+      {"out", QStringLiteral("Файл .brt2, в который записывается измерение."), QStringLiteral("ФАЙЛ")},
+      {"data-hex", QStringLiteral("Данные функции прибора шестнадцатеричными цифрами."),
+       QStringLiteral("HEX")},
+      {"data-file", QStringLiteral("Данные функции прибора: байты файла."), QStringLiteral("ФАЙЛ")},
+      {"remembered", QStringLiteral("Запомненный порт, который find пробует первым."),
+       QStringLiteral("ПОРТ")},
+      {"candidates", QStringLiteral("Порты, которые find и doctor пробуют вместо списка системы."),
+       QStringLiteral("П1,П2,...")},
+      {"trace", QStringLiteral("Записывать в файл каждый кадр и каждую порцию (hex, со временем)."),
+       QStringLiteral("ФАЙЛ")},
+      {"settings",
+       QStringLiteral(
+           "Файл настроек для remember-port и doctor (по умолчанию Data/sx.dat рядом с программой)."),
+       QStringLiteral("ФАЙЛ")},
+      {"json", QStringLiteral("doctor: диагноз в виде JSON вместо текста.")},
+      {"bundle", QStringLiteral("doctor: записать также диагностический пакет (JSON) в ФАЙЛ."),
+       QStringLiteral("ФАЙЛ")},
+      {"logs",
+       QStringLiteral("doctor: папка журналов программы для пакета (по умолчанию Logs/ рядом с программой)."),
+       QStringLiteral("ПАПКА")},
   });
   parser.process(app);
 
   const QStringList args = parser.positionalArguments();
   if (args.size() != 1) {
-    Message(QStringLiteral("one command expected: %1").arg(CommandNames()));
+    Message(QStringLiteral("нужна одна команда: %1").arg(CommandNames()));
     return ExitUsage;
   }
   for (const TCommand &command : kCommands) {
     if (args.first() != QLatin1String(command.name)) continue;
     TToolContext context(parser);
     if (command.needsPort && context.Port().isEmpty()) {
-      Message(QStringLiteral("--port is needed for %1").arg(args.first()));
+      Message(QStringLiteral("для %1 нужен --port").arg(args.first()));
       return ExitUsage;
     }
     return command.run(context);
   }
-  Message(QStringLiteral("unknown command %1").arg(args.first()));
+  Message(QStringLiteral("неизвестная команда %1").arg(args.first()));
   return ExitUsage;
 }

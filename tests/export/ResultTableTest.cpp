@@ -193,8 +193,9 @@ TEST_F(ResultTableTest, ExportEdfTool) {
        QStringLiteral("Нет измерения 999")},
       {{"export-edf", path, "--result", "999", "--out", Out("none.edf")},
        QStringLiteral("Нет результата тестирования 999")},
-      {{"export-edf", path, "--measuring", "1", "--result", "1", "--out", Out("x.edf")}, "export-edf takes"},
-      {{"export-edf", path, "--measuring", QString::number(test)}, "export-edf takes"},
+      {{"export-edf", path, "--measuring", "1", "--result", "1", "--out", Out("x.edf")},
+       "использование: sarvo-db export-edf"},
+      {{"export-edf", path, "--measuring", QString::number(test)}, "использование: sarvo-db export-edf"},
       {{"export-edf", path, "--measuring", QString::number(test), "--out", Out("no/dir.edf")},
        QStringLiteral("не существует")},
   };

@@ -5,6 +5,8 @@
 
 #include "engine/OrganNames.h"
 #include "report/TavReport.h"
+#include "results/ResultTexts.h"
+#include "results/ResultsReport.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,6 +21,9 @@ inline QString Organ(int index) { return QString::fromStdString(OrganNames[size_
 inline int Code(int organ, int measurement, int shift = 0) {
   return 1 + (organ + 2 * measurement + shift) % 5;
 }
+
+// The age of the sample user.
+constexpr int SampleAge = 40;
 
 // dsDataS: the 18 organs and systems; the energy code of the last two is not computed (-1).
 inline TReportDataset SingleOrgans() {
@@ -42,10 +47,15 @@ inline const QString SampleUser = QStringLiteral("Петрова Анна Сер
 
 // S: the single view of one measurement.
 inline void FillSingle(TTavReport &report, bool inColor, const QString &user = SampleUser) {
-  report.SetDataset(QStringLiteral("dsDataS"), SingleOrgans());
-  report.SetDataset(QStringLiteral("dsDataSR"), SinglePsycho());
+  // The words beside the grades are the results window's texts, as the results layer adds them.
+  TReportValues values;
+  values.Datasets[QStringLiteral("dsDataS")] = SingleOrgans();
+  values.Datasets[QStringLiteral("dsDataSR")] = SinglePsycho();
+  AddSingleWords(values, SampleAge);
+  values.ApplyTo(report);
   report.SetVariable(QStringLiteral("InColor"), inColor);
   report.SetVariable(QStringLiteral("Score"), 4);
+  report.SetVariable(QStringLiteral("ScoreWords"), SingleLevelText(4));
   report.SetVariable(QStringLiteral("User"), user);
   report.SetVariable(QStringLiteral("Measure"), QStringLiteral("14.09.2024 10:35"));
 }

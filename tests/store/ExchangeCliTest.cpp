@@ -1,4 +1,5 @@
 // sarvo-db export / import run as a program on real database files.
+#include "common/DisplayFormats.h"
 #include "store/DataExchange.h"
 #include "store/FbConnection.h"
 #include "tests/store/SarvoDbRun.h"
@@ -59,7 +60,7 @@ TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   r = RunSarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-01", "--to", "2019-12-31",
                   "--out", file});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(r.err.contains("not overwritten"));
+  EXPECT_TRUE(r.err.contains(QString::fromUtf8("уже есть, он не перезаписан")));
   EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);
 
   // no matching user in b: only --new-user imports
@@ -70,7 +71,7 @@ TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   EXPECT_EQ(r.exitCode, 1);
   r = RunSarvoDb({"import", b, file, "--new-user"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.startsWith("imported 2 results into user "));
+  EXPECT_TRUE(r.out.startsWith(QString::fromUtf8("Загружено результатов: 2, пользователь ")));
   const QString newId = r.out.trimmed().section(' ', -1);
   EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
 
@@ -86,6 +87,23 @@ TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   EXPECT_EQ(count(b, "select count(*) from MEASURES where RES_Y_0=-1"), 2);
 }
 
+TEST_F(ExchangeCli, AnExportOfAPeriodWithoutTestsSaysSoAndFails) {
+  const QString file = tmp.path() + "/empty.sxp";
+  const TToolRun r = RunSarvoDb({"export", a, "--user", QString::number(user), "--from", "2020-01-01", "--to",
+                                 "2020-12-31", "--out", file});
+  EXPECT_EQ(r.exitCode, 1);
+  const QString format = DateDisplayFormat() + ' ' + LongTimeDisplayFormat();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("За указанный период тесты не обнаружены.")))
+      << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("sarvo-db: у пользователя %1 нет тестирований с %2 по %3; файл не создан")
+                         .arg(user)
+                         .arg(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toString(format),
+                              QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59)).toString(format))))
+      << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(ExchangeCli, FailuresGiveAMessageAndANonZeroExit) {
   const struct {
     QStringList args;
@@ -93,17 +111,17 @@ TEST_F(ExchangeCli, FailuresGiveAMessageAndANonZeroExit) {
   } rows[] = {
       {{"export", "/nonexistent/x.fdb", "--user", "1", "--from", "2019-01-01", "--to", "2019-01-02", "--out",
         "o.sxp"},
-       "no such database"},
+       "нет такой базы данных"},
       {{"export", "A", "--user", "x", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"},
        "--user"},
       {{"export", "A", "--user", "1", "--from", "01.01.2019", "--to", "2019-01-02", "--out", "o.sxp"},
        "--from"},
-      {{"export", "A", "--user", "1", "--from", "2019-01-01"}, "export takes"},
+      {{"export", "A", "--user", "1", "--from", "2019-01-01"}, "использование: sarvo-db export"},
       {{"export", "A", "--user", "999", "--from", "2019-01-01", "--to", "2019-01-02", "--out", "o.sxp"},
-       "no user 999"},
+       "нет пользователя 999"},
       {{"import", "A", "/nonexistent.sxp", "--new-user"}, "Не удалось открыть файл для загрузки! 2"},
-      {{"import", "A", "F", "--into", "1", "--new-user"}, "import takes"},
-      {{"import", "A", "F", "--bogus"}, "unknown option --bogus"},
+      {{"import", "A", "F", "--into", "1", "--new-user"}, "использование: sarvo-db import"},
+      {{"import", "A", "F", "--bogus"}, "неизвестный параметр --bogus"},
       {{"import", "A", "SHORT", "--new-user"}, "Не удалось получить данные о пользователе! "},
   };
   QFile shortFile(tmp.path() + "/short.sxp");

@@ -329,6 +329,51 @@ TEST(ExchangeSxpFile, RecordCheck) {
   }
 }
 
+// Which check a refused record fails; the reader keeps it and can go on with the next record.
+TEST(ExchangeSxpFile, ARefusedRecordTellsWhichCheckItFails) {
+  const struct {
+    const char *what;
+    void (*change)(TSxpRecord &);
+    TSxpRecordFault fault;
+  } rows[] = {
+      {"sample", [](TSxpRecord &) {}, TSxpRecordFault::None},
+      {"NUM 6", [](TSxpRecord &r) { r.num = 6; }, TSxpRecordFault::Count},
+      {"TAG 31", [](TSxpRecord &r) { r.tag = 31; }, TSxpRecordFault::Summary},
+      {"RES_X_14 6", [](TSxpRecord &r) { r.res[2][14] = 6; }, TSxpRecordFault::Grade},
+      {"2009", [](TSxpRecord &r) { r.created = {2009, 12, 31, 23, 59, 59}; }, TSxpRecordFault::Moment},
+      {"hour 24", [](TSxpRecord &r) { r.created.hour = 24; }, TSxpRecordFault::Moment},
+      {"tomorrow 00:00:01", [](TSxpRecord &r) { r.created = {2026, 12, 14, 0, 0, 1}; },
+       TSxpRecordFault::Future},
+      {"NUM 6 in 2009: the first check",
+       [](TSxpRecord &r) {
+         r.num = 6;
+         r.created.year = 2009;
+       },
+       TSxpRecordFault::Count},
+  };
+  for (const auto &row : rows) {
+    TSxpRecord r = SampleRecord();
+    row.change(r);
+    EXPECT_EQ(Sxp::RecordFault(TSxpLayout::V3, r, kToday), row.fault) << row.what;
+  }
+
+  TSxpRecord bad = SampleRecord();
+  bad.created.year = 2009;
+  Bytes file = Sxp::EncodeHeader(SampleHeader());
+  SxpTest::Append(file, Sxp::EncodeRecord(bad));
+  SxpTest::Append(file, Sxp::EncodeRecord(SampleRecord()));
+  TSxpReader reader = MemoryReader(file);
+  TSxpHeader h;
+  ASSERT_EQ(reader.ReadHeader(h), TSxpStatus::Ok);
+  TSxpRecord r;
+  EXPECT_EQ(reader.ReadRecord(r), TSxpStatus::RecordInvalid);
+  EXPECT_EQ(reader.RefusedFault(), TSxpRecordFault::Moment);
+  EXPECT_EQ(reader.Refused().created, bad.created);
+  EXPECT_EQ(reader.ReadRecord(r), TSxpStatus::Ok);
+  EXPECT_EQ(r.created, SampleRecord().created);
+  EXPECT_EQ(reader.ReadRecord(r), TSxpStatus::End);
+}
+
 // Where reading stops for every kind of damaged file.
 TEST(ExchangeSxpFile, DamagedFilesStopAtTheRightStep) {
   const Bytes good = [] {

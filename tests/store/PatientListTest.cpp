@@ -76,4 +76,48 @@ TEST(PatientList, InsertUpdateRemoveAndTheCurrentRecord) {
   SetAppDirForTesting(QString());
 }
 
+TEST(PatientList, UsersKeepTheOrderOfTheirKeysAfterEditsDeletionsAndARestart) {
+  // Deleting frees room on a data page that a later insert takes, and a name grown to 300
+  // characters moves its record: the list still follows the keys, the order users were added in.
+  TTestDialogs dialogs;
+  TTestDb db;
+  SetAppDirForTesting(db.Dir());
+  QDir(db.Dir()).mkpath(QStringLiteral("Data"));
+  TDbSettings settings;
+  settings.Path = db.Path();
+  settings.Password.clear();
+  QList<int> keys;
+  auto ids = [](const TPatientList &list) {
+    QList<int> ids;
+    for (const TPatientRow &row : list.Rows()) ids << row.Data.Id;
+    return ids;
+  };
+  {
+    TfdmMain module;
+    ASSERT_TRUE(module.Start(settings));
+    TPatientList list(&module);
+    for (int i = 0; i < 6; ++i)
+      keys << list.Insert(
+          {0, QStringLiteral("Пользователь %1").arg(i), QDate(1980, 1, 2), false, QString(), QString()});
+    ASSERT_TRUE(list.Remove(keys[1]));
+    keys.removeAt(1);
+    ASSERT_TRUE(list.Open());
+    ASSERT_TRUE(list.Locate(keys[0]));
+    TPatientData grown = list.Current()->Data;
+    grown.Name = QString(300, QChar(0x0416));  // "Ж" × 300
+    ASSERT_TRUE(list.Update(grown));
+    keys << list.Insert({0, QStringLiteral("Новый"), QDate(1990, 3, 4), true, QString(), QString()});
+    ASSERT_TRUE(list.Open());
+    EXPECT_EQ(ids(list), keys);
+  }
+  // the program started again
+  TfdmMain restarted;
+  ASSERT_TRUE(restarted.Start(settings));
+  TPatientList list(&restarted);
+  ASSERT_TRUE(list.Open());
+  EXPECT_EQ(ids(list), keys);
+  EXPECT_EQ(list.Current()->Data.Name, QString(300, QChar(0x0416)));
+  SetAppDirForTesting(QString());
+}
+
 }  // namespace

@@ -36,7 +36,8 @@ TEST(AddPatientChecks, FirstFailingCheckGivesItsMessage) {
   } cases[] = {
       {"blank name", "", date(today), false, "", "", "Укажите имя!"},
       {"name check comes first", "", "31.02.2000", true, "", "", "Укажите имя!"},
-      {"blanks are a name", "   ", date(QDate(2000, 1, 1)), false, "", "", ""},
+      {"blanks alone are no name", " \t  ", date(QDate(2000, 1, 1)), false, "", "", "Укажите имя!"},
+      {"blanks around a name", "  Иван ", date(QDate(2000, 1, 1)), false, "", "", ""},
       {"not a date", "Иван", "31.02.2000", false, "", "", "Неверный формат даты!"},
       {"empty date", "Иван", "", false, "", "", "Неверный формат даты!"},
       {"today", "Иван", date(today), false, "", "", ""},
@@ -111,9 +112,10 @@ TEST(AddPatientDialog, InvalidEntriesShowTheirMessageAndKeepTheDialogOpen) {
     QString message;
   } steps[] = {
       {"blank name", [] {}, "Укажите имя!"},
+      {"blanks only", [&] { QTest::keyClicks(dialog.eName, QStringLiteral("   ")); }, "Укажите имя!"},
       {"tomorrow",
        [&] {
-         dialog.eName->setText(QStringLiteral("Анна"));
+         dialog.eName->setText(QStringLiteral("  Анна  "));  // stored without the blanks around it
          dialog.dtBirthDate->setDate(kNow.date().addDays(1));
        },
        "Уточните год рождения."},
@@ -186,6 +188,54 @@ TEST(AddPatientDialog, TwoDigitYearFormatChecksTheDateTheFieldHolds) {
   EXPECT_TRUE(dialogs.records().isEmpty());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.Data().BirthDay, QDate(1930, 3, 4));
+}
+
+TEST(AddPatientDialog, ATypedYearIsReadWithFourDigits) {
+  // The date field of a locale whose short date format has a two-digit year ("M/d/yy", en_US):
+  // the field shows and reads four digits, so a typed "10" is no year (it once became 1910, which
+  // the age check let through).
+  TLocaleFormats us;
+  us.shortDate = QStringLiteral("M/d/yy");
+  us.dateSeparator = QStringLiteral("/");
+  us.shortTime = QStringLiteral("h:mm AP");
+  us.longTime = QStringLiteral("h:mm:ss AP");
+  us.timeSeparator = QStringLiteral(":");
+  const QString format = MakeDisplayFormats(us).date;
+  const struct {
+    const char *typed;
+    QDate stored;  // invalid: refused
+  } cases[] = {
+      {"1/2/10", QDate()},
+      {"1/2/1910", QDate(1910, 1, 2)},
+      {"1/2/2010", QDate(2010, 1, 2)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    TTestDialogs dialogs;
+    TfAddPatient dialog;
+    dialog.SetNowForTesting(kNow);
+    dialog.SetData(TPatientData());
+    dialog.dtBirthDate->setDisplayFormat(format);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.eName->setText(QStringLiteral("Анна"));
+    dialog.dtBirthDate->setFocus();
+    dialog.dtBirthDate->selectAll();
+    QTest::keyClicks(dialog.dtBirthDate, QString::fromLatin1(c.typed));
+    if (!c.stored.isValid()) dialogs.answer(mrOk);
+    dialog.bbOk->click();
+    if (c.stored.isValid()) {
+      EXPECT_TRUE(dialogs.records().isEmpty());
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.Data().BirthDay, c.stored);
+    } else {
+      ASSERT_EQ(dialogs.records().size(), 1);
+      EXPECT_EQ(dialogs.last().message.text, QStringLiteral("Неверный формат даты!"));
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_TRUE(dialog.isVisible());
+    }
+  }
 }
 
 // Runs the editor modally as the program does and works it from a timer.

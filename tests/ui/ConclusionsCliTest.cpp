@@ -254,20 +254,20 @@ TEST_F(ConclusionsCliTest, ResultsListAndBadArguments) {
     QStringList args;
     const char *error;
   } refused[] = {
-      {{"show", path}, "show takes PATH"},
-      {{"show", path, "--result", "1,x"}, "--result takes result numbers"},
-      {{"show", path, "--result", "1,2,3,4,5,6"}, "at most 5 results"},
-      {{"show", path, "--result", "999"}, "no result 999"},
-      {{"show", path, "--result", QStringLiteral("%1,%2").arg(a).arg(c)}, "different users"},
-      {{"show", path + ".none", "--result", "1"}, "no such database"},
-      {{"results", path, "--user", "999"}, "no user 999"},
-      {{"results", path, "--user", "0"}, "results takes PATH --user ID"},
+      {{"show", path}, "использование: sarvo-db show"},
+      {{"show", path, "--result", "1,x"}, "--result: нужны номера результатов"},
+      {{"show", path, "--result", "1,2,3,4,5,6"}, "не больше 5 результатов"},
+      {{"show", path, "--result", "999"}, "нет результата 999"},
+      {{"show", path, "--result", QStringLiteral("%1,%2").arg(a).arg(c)}, "разным пользователям"},
+      {{"show", path + ".none", "--result", "1"}, "нет такой базы данных"},
+      {{"results", path, "--user", "999"}, "нет пользователя 999"},
+      {{"results", path, "--user", "0"}, "использование: sarvo-db results"},
   };
   for (const auto &r : refused) {
     SCOPED_TRACE(r.args.join(' ').toStdString());
     const auto [code, out, err] = Tool(r.args);
     EXPECT_EQ(code, 1);
-    EXPECT_TRUE(err.contains(QLatin1String(r.error))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(r.error))) << err.toStdString();
   }
 }
 

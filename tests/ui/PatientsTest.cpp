@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -254,6 +255,86 @@ TEST_F(PatientsTest, ButtonListHasUserButtonsThenAddButtonsOnlyTheFirstEnabled) 
     EXPECT_EQ(w.actDelete->isEnabled(), c.users > 0);
     EXPECT_EQ(w.actExchange->text(), QStringLiteral("Импорт\r\nданных"));
     EXPECT_TRUE(w.actExchange->isEnabled());
+  }
+}
+
+TEST_F(PatientsTest, ListButtonsSpanTheVisibleWidthWhateverTheNames) {
+  // A name of 300 characters (the editor's limit) must not widen the list: every button keeps the
+  // view's width, the long name is shortened with "…" and shown whole in the tool tip.
+  QString longName;
+  while (longName.size() < 300) longName += QStringLiteral("Длинноимённая ");
+  longName = longName.left(299) + QStringLiteral("Я");
+  const int anna = AddUser({QStringLiteral("Анна")});
+  TfPatients &w = MakeWindow();
+  auto typeName = [](const QString &name) {
+    return [name](TfAddPatient &d) {
+      d.eName->setText(name);
+      d.bbOk->click();
+    };
+  };
+  auto idOf = [this](const QString &name) {
+    for (QPushButton *b : UserButtons())
+      if (b->accessibleName() == name) return b->property("patientId").toInt();
+    return 0;
+  };
+  auto editAndLeave = [&](int id, const QString &name) {
+    ASSERT_TRUE(w.ClickUserButton(id));
+    WithDialog<TfAddPatient>([&] { w.actEdit->trigger(); }, typeName(name));
+    w.actProfileExit->trigger();
+  };
+  const struct {
+    const char *what;
+    std::function<void()> step;
+    bool longListed;
+  } steps[] = {
+      {"at start", [] {}, false},
+      {"a short name added",
+       [&] {
+         WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); }, typeName(QStringLiteral("Борис")));
+       },
+       false},
+      {"a 300-character name added",
+       [&] { WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); }, typeName(longName)); }, true},
+      {"a short name edited into a long one, the profile left", [&] { editAndLeave(anna, longName); }, true},
+      {"the long name edited into a short one, the profile left",
+       [&] { editAndLeave(anna, QStringLiteral("Анна Петровна")); }, true},
+      {"the user with the long name deleted",
+       [&] {
+         ASSERT_TRUE(w.ClickUserButton(idOf(longName)));
+         FDialogs.answer(mrYes);
+         w.actDelete->trigger();
+       },
+       false},
+      {"the window made again", [&] { MakeWindow(); }, false},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
+    QTest::qWait(20);  // the layouts settle
+    TfPatients &shown = *FWindow;
+    ASSERT_FALSE(shown.IsUserPage());
+    QWidget *view = shown.ListArea()->viewport();
+    EXPECT_EQ(shown.ListArea()->widget()->width(), view->width());
+    bool longFound = false;
+    for (QPushButton *b : shown.ListButtons()) {
+      SCOPED_TRACE(b->accessibleName().left(20).toStdString());
+      const QPoint left = b->mapTo(view, QPoint(0, 0));
+      EXPECT_EQ(left.x(), 0);
+      EXPECT_GE(left.x() + b->width(), view->width() - 4);  // the list's right margin
+      EXPECT_LE(left.x() + b->width(), view->width());
+      EXPECT_FALSE(b->text().isEmpty());
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width());
+      if (b->accessibleName() == longName) {
+        longFound = true;
+        EXPECT_TRUE(b->text().endsWith(QChar(0x2026))) << b->text().toStdString();
+        EXPECT_TRUE(b->toolTip().contains(longName));
+        EXPECT_TRUE(b->toolTip().contains(QStringLiteral("Войти в профиль")));
+      } else if (b->property("patientId").toInt() != 0) {
+        EXPECT_EQ(b->text(), b->accessibleName());
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Войти в профиль"));
+      }
+    }
+    EXPECT_EQ(longFound, s.longListed);
   }
 }
 
@@ -776,6 +857,74 @@ TEST_F(PatientsTest, PortSetupStoresTheChosenPortAndSetsReadiness) {
   TSxSettings sx;
   ASSERT_TRUE(sx.Load(SxSettingsPath()));
   EXPECT_EQ(sx.port, FPort);
+}
+
+TEST_F(PatientsTest, CancelledPortSetupChangesNothing) {
+  // After a failed search the setup shows the remembered port, not the last port tried; Cancel
+  // writes nothing into Data/sx.dat and leaves the window not ready; OK remembers the choice.
+  const QString remembered = QDir(FDb.Dir()).filePath(QStringLiteral("by-id/usb-SARVO_Device-if00-port0"));
+  TSxSettings sx;
+  sx.port = remembered;
+  sx.coridorNorm = QStringLiteral("9");
+  ASSERT_TRUE(sx.Save(SxSettingsPath()));
+  const QByteArray before = ReadTestFile(SxSettingsPath());
+  MakeDevice({QStringLiteral("/nonexistent/ttyS0"), QStringLiteral("/nonexistent/ttyS1")});
+  FWindow = std::make_unique<TfPatients>(&FDm, FDevice.get());
+  FWindow->Start();
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  ASSERT_FALSE(FWindow->Ready());
+  EXPECT_FALSE(FDevice->Connected());
+  EXPECT_EQ(FDevice->GetComPort(), remembered);
+
+  WithDialog<TfPortSetup>([&] { QTest::keyClick(FWindow.get(), Qt::Key_F12); },
+                          [&](TfPortSetup &dialog) {
+                            EXPECT_EQ(dialog.cbPort->currentText(), remembered);
+                            EXPECT_GE(dialog.cbPort->findText(remembered), 0);  // offered though unlisted
+                            EXPECT_EQ(dialog.lRememberedPort->toolTip(), remembered);
+                            dialog.reject();
+                          });
+  EXPECT_EQ(ReadTestFile(SxSettingsPath()), before);
+  EXPECT_FALSE(FWindow->Ready());
+  EXPECT_FALSE(FDevice->Connected());
+
+  StartEmulator(false);
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  ChooseEmulatorPortWithF12(*FWindow);
+  EXPECT_TRUE(FWindow->Ready());
+  TSxSettings read;
+  ASSERT_TRUE(read.Load(SxSettingsPath()));
+  EXPECT_EQ(read.port, FPort);
+  EXPECT_EQ(read.coridorNorm, QStringLiteral("9"));
+}
+
+TEST_F(PatientsTest, ADeviceThatGoesAwayTurnsTheWindowNotReadyUntilItIsFoundAgain) {
+  StartEmulator();
+  AddUser({QStringLiteral("Анна")});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.Ready());
+  ASSERT_TRUE(w.actMeasure->isEnabled());
+  FEmulator.reset();  // the device unplugged: its line dies under the open port
+  QElapsedTimer clock;
+  clock.start();
+  while (w.Ready() && clock.elapsed() < 10000) QTest::qWait(20);
+  EXPECT_FALSE(w.Ready());
+  EXPECT_TRUE(w.lNotice->isVisible());
+  EXPECT_FALSE(w.pInstruction->isVisible());
+  EXPECT_FALSE(w.actMeasure->isEnabled());
+  EXPECT_FALSE(FDevice->Connected());
+  EXPECT_EQ(FSessions, 0);
+
+  // plugged in again (a new port): F12 finds it
+  StartEmulator(false);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ChooseEmulatorPortWithF12(w);
+  EXPECT_TRUE(w.Ready());
+  EXPECT_TRUE(w.actMeasure->isEnabled());
+  EXPECT_TRUE(w.pInstruction->isVisible());
 }
 
 TEST_F(PatientsTest, TheNoticeOffersTheCheckOfTheLinkAndItsPortCanBeChosen) {

@@ -35,7 +35,7 @@ TDeviceEmulator::TDeviceEmulator(TPseudoTerminal &pty, TEmulatorSignals &signalS
 
 void TDeviceEmulator::log(const QString &text) const {
   if (!FOpt.verbose) return;
-  std::fprintf(stderr, "emulator: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "эмулятор: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
 }
 
@@ -97,11 +97,11 @@ void TDeviceEmulator::StartRequest() {
   if (FOpt.fault == TFault::Silent) return;
   if (!FOut.empty() && FOut.front().kind == TSegmentKind::Data) {
     // Data are going out: the request follows the block in progress, with no garbage after it.
-    log(QStringLiteral("start request between two data blocks"));
+    log(QStringLiteral("запрос на старт между двумя блоками данных"));
     FOut.insert(FOut.begin() + 1, Segment{measAnswer(5), TSegmentKind::Answer, false});
     return;
   }
-  log(QStringLiteral("start request"));
+  log(QStringLiteral("запрос на старт"));
   sendAnswer(measAnswer(5));
 }
 
@@ -117,12 +117,12 @@ void TDeviceEmulator::parseFrames(bool idle) {
   for (;;) {
     int start = FIn.indexOf(char(FrameStart));
     if (start < 0) {
-      if (!FIn.isEmpty()) log(QStringLiteral("dropped %1 bytes without a frame start").arg(FIn.size()));
+      if (!FIn.isEmpty()) log(QStringLiteral("отброшено байт без начала кадра: %1").arg(FIn.size()));
       FIn.clear();
       return;
     }
     if (start > 0) {
-      log(QStringLiteral("dropped %1 bytes before a frame start").arg(start));
+      log(QStringLiteral("отброшено байт перед началом кадра: %1").arg(start));
       FIn.remove(0, start);
     }
     if (FIn.size() < headLen) {
@@ -141,7 +141,7 @@ void TDeviceEmulator::parseFrames(bool idle) {
       return;
     if (FIn.size() < total) {
       if (idle) {
-        log(QStringLiteral("dropped an incomplete frame of %1 bytes").arg(FIn.size()));
+        log(QStringLiteral("отброшен неполный кадр, байт: %1").arg(FIn.size()));
         FIn.clear();
       }
       return;
@@ -149,7 +149,8 @@ void TDeviceEmulator::parseFrames(bool idle) {
     const QByteArray frame = FIn.left(total);
     const auto *b = reinterpret_cast<const uint8_t *>(frame.constData());
     if (ByteUtils::Checksum(b, size_t(total - 1)) != b[total - 1]) {
-      log(QStringLiteral("bad checksum: %1").arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
+      log(QStringLiteral("неверная контрольная сумма: %1")
+              .arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
       FIn.remove(0, 1);
       continue;
     }
@@ -158,9 +159,9 @@ void TDeviceEmulator::parseFrames(bool idle) {
     const QByteArray expected =
         cmd == CmdIdentity ? (FOpt.console ? QByteArray("\xF0\x00", 2) : QByteArray("\xF0\x00\x00\x00", 4))
                            : addressBytes();
-    log(QStringLiteral("frame %1").arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
+    log(QStringLiteral("кадр %1").arg(QString::fromStdString(ByteUtils::ToHex(b, size_t(total)))));
     if (addr != expected) {
-      log(QStringLiteral("not addressed to this device"));
+      log(QStringLiteral("кадр адресован не этому прибору"));
       continue;
     }
     handleFrame(cmd, frame.mid(headLen, total - headLen - 1));
@@ -205,7 +206,7 @@ void TDeviceEmulator::handleFrame(uint8_t command, const QByteArray &data) {
       sendAnswer(answer(CmdDeviceFunction, QByteArray(1, char(r.second)) + char(r.first)));
       return;
     }
-    default: log(QStringLiteral("unknown command %1").arg(command));
+    default: log(QStringLiteral("неизвестная команда %1").arg(command));
   }
 }
 
@@ -224,7 +225,8 @@ void TDeviceEmulator::sendMeasurement() {
     try {
       WriteMeasureFile(name.toStdString(), TSignalArrays{samples}, FPeriod);
     } catch (const std::exception &e) {
-      std::fprintf(stderr, "emulator: cannot record %s: %s\n", name.toLocal8Bit().constData(), e.what());
+      std::fprintf(stderr, "эмулятор: не удалось записать %s: %s\n", name.toLocal8Bit().constData(),
+                   e.what());
     }
   }
   const int blockSize = 1 + (FOpt.console ? 2 : 4) + 1 + 4 + 2 * SamplesPerBlock + 1;
@@ -244,11 +246,11 @@ void TDeviceEmulator::sendMeasurement() {
     enqueue(QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size())), TSegmentKind::Data,
             k == 0);
     if (number == FOpt.startInData && k == BlockCount / 2 - 1) {
-      log(QStringLiteral("start request between blocks %1 and %2").arg(k + 1).arg(k + 2));
+      log(QStringLiteral("запрос на старт между блоками %1 и %2").arg(k + 1).arg(k + 2));
       enqueue(measAnswer(5), TSegmentKind::Answer);
     }
   }
-  log(QStringLiteral("measurement %1: %2 bytes").arg(number).arg(blocks * blockSize));
+  log(QStringLiteral("измерение %1: %2 байт").arg(number).arg(blocks * blockSize));
 }
 
 void TDeviceEmulator::enqueue(const QByteArray &bytes, TSegmentKind kind, bool firstBlock) {
@@ -288,7 +290,7 @@ void TDeviceEmulator::pump() {
     }
     const qint64 n = FPty.writeSome(seg.bytes.constData() + FSegmentPos, allowed);
     if (n < 0) {
-      std::fprintf(stderr, "emulator: write failed, output dropped\n");
+      std::fprintf(stderr, "эмулятор: запись не удалась, вывод отброшен\n");
       FOut.clear();
       FSegmentPos = 0;
       return;

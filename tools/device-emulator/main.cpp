@@ -1,4 +1,6 @@
-// sarvo-device-emulator: the measuring device on a pseudo-terminal (see README.md).
+// sarvo-device-emulator: the measuring device on a pseudo-terminal (see README.md). Its messages
+// and help are Russian (Qt's own help texts through Qt's Russian translation).
+#include "common/QtTranslations.h"
 #include "tools/device-emulator/DeviceEmulator.h"
 #include "tools/device-emulator/EmulatorSignals.h"
 #include "tools/device-emulator/PseudoTerminal.h"
@@ -32,7 +34,8 @@ void OnSignal(int sig) {
 
 // SIGUSR1 presses the start button; SIGINT, SIGTERM and SIGHUP end the emulator cleanly.
 void WatchSignals(QCoreApplication &app, TDeviceEmulator &emulator) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) Fail(QStringLiteral("socketpair failed"));
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+    Fail(QStringLiteral("не удалось создать пару сокетов для сигналов"));
   auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &emulator] {
     char c;
@@ -54,13 +57,13 @@ void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulato
   const QByteArray p = QFile::encodeName(path);
   if (!QFileInfo::exists(path)) {
     if (::mkfifo(p.constData(), 0600) != 0)
-      Fail(QStringLiteral("cannot create the control FIFO %1").arg(path));
+      Fail(QStringLiteral("не удалось создать управляющий FIFO %1").arg(path));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [path] { QFile::remove(path); });
   }
   const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK);
   // A writer of our own keeps the FIFO from reporting an end each time a client closes it.
   const int keep = ::open(p.constData(), O_WRONLY | O_NONBLOCK);
-  if (fd < 0 || keep < 0) Fail(QStringLiteral("cannot open the control FIFO %1").arg(path));
+  if (fd < 0 || keep < 0) Fail(QStringLiteral("не удалось открыть управляющий FIFO %1").arg(path));
   auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
   auto *pending = new QByteArray;
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [fd, pending, &app, &emulator] {
@@ -76,7 +79,8 @@ void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulato
       else if (line == "quit")
         app.quit();
       else if (!line.isEmpty())
-        std::fprintf(stderr, "sarvo-device-emulator: unknown control line '%s'\n", line.constData());
+        std::fprintf(stderr, "sarvo-device-emulator: неизвестная управляющая строка «%s»\n",
+                     line.constData());
     }
   });
 }
@@ -85,27 +89,43 @@ void WatchControlFifo(const QString &path, QCoreApplication &app, TDeviceEmulato
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("sarvo-device-emulator"));
+  InstallQtTranslations();
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("The measuring device on a pseudo-terminal."));
+  parser.setApplicationDescription(QStringLiteral("Измерительный прибор на псевдотерминале."));
   parser.addHelpOption();
   parser.addOptions({
-      {"link", "Make PATH a symbolic link to the port.", "PATH"},
-      {"control", "Read control lines (start, quit) from the FIFO.", "FIFO"},
-      {"console", "Speak the older variant (two-byte address, 4105-byte blocks)."},
-      {"realtime", "Send at 115200 bit/s (one measurement takes about 11.4 s)."},
-      {"seed", "Seed of the synthetic signals (default 1).", "N", "1"},
-      {"play", "Play back the measurements of a .brt/.brt2/.brt3 file (repeatable).", "FILE"},
-      {"func", "Fixed device-function answer: ResOrgan (byte 7), ResNos (byte 6).", "R,N"},
+      {"link", QStringLiteral("Сделать ПУТЬ символической ссылкой на порт."), QStringLiteral("ПУТЬ")},
+      {"control", QStringLiteral("Читать управляющие строки (start, quit) из FIFO."), QStringLiteral("FIFO")},
+      {"console",
+       QStringLiteral("Говорить на старом варианте протокола (двухбайтовый адрес, блоки по 4105 байт).")},
+      {"realtime", QStringLiteral("Передавать со скоростью 115200 бит/с (одно измерение — около 11,4 с).")},
+      {"seed", QStringLiteral("Начальное число синтетических сигналов (по умолчанию 1)."),
+       QStringLiteral("N"), QStringLiteral("1")},
+      {"play", QStringLiteral("Воспроизводить измерения файла .brt/.brt2/.brt3 (можно несколько раз)."),
+       QStringLiteral("ФАЙЛ")},
+      {"func", QStringLiteral("Постоянный ответ функции прибора: ResOrgan (байт 7), ResNos (байт 6)."),
+       QStringLiteral("R,N")},
       {"fault",
-       "silent, stall, short-status, silent-func, garbage, foreign, short-identity, flat or saturated.",
-       "MODE"},
-      {"serial", "The four serial bytes as eight hexadecimal digits (default 21003039).", "HEX"},
-      {"versions", "IAP, scheme and main versions (default 3,2,7).", "A,B,C", "3,2,7"},
-      {"gap", "Pause in ms around garbage and after data (default 100).", "MS", "100"},
-      {"data-delay", "Pause in ms between the data-follows answer and the data (default 300).", "MS", "300"},
-      {"record", "Write each measurement sent as DIR/meas-NNN.brt2.", "DIR"},
-      {"start-in-data", "Send a start request between data blocks 16 and 17 of measurement N.", "N"},
-      {"verbose", "Report every frame on stderr."},
+       QStringLiteral(
+           "Неисправность: silent, stall, short-status, silent-func, garbage, foreign, short-identity, flat "
+           "или saturated."),
+       QStringLiteral("РЕЖИМ")},
+      {"serial",
+       QStringLiteral(
+           "Четыре байта серийного номера восемью шестнадцатеричными цифрами (по умолчанию 21003039)."),
+       QStringLiteral("HEX")},
+      {"versions", QStringLiteral("Версии IAP, схемы и основной программы (по умолчанию 3,2,7)."),
+       QStringLiteral("A,B,C"), QStringLiteral("3,2,7")},
+      {"gap", QStringLiteral("Пауза в мс вокруг мусора и после данных (по умолчанию 100)."),
+       QStringLiteral("МС"), QStringLiteral("100")},
+      {"data-delay",
+       QStringLiteral("Пауза в мс между ответом «данные следуют» и данными (по умолчанию 300)."),
+       QStringLiteral("МС"), QStringLiteral("300")},
+      {"record", QStringLiteral("Записывать каждое переданное измерение как ПАПКА/meas-NNN.brt2."),
+       QStringLiteral("ПАПКА")},
+      {"start-in-data", QStringLiteral("Послать запрос на старт между блоками данных 16 и 17 измерения N."),
+       QStringLiteral("N")},
+      {"verbose", QStringLiteral("Сообщать о каждом кадре в stderr.")},
   });
   parser.process(app);
 
@@ -116,24 +136,24 @@ int main(int argc, char *argv[]) {
   opt.recordDir = parser.value("record");
   bool ok = true;
   opt.gapMs = parser.value("gap").toInt(&ok);
-  if (!ok || opt.gapMs < 0) Fail(QStringLiteral("--gap needs a number of milliseconds"));
+  if (!ok || opt.gapMs < 0) Fail(QStringLiteral("--gap: нужно число миллисекунд"));
   opt.dataDelayMs = parser.value("data-delay").toInt(&ok);
-  if (!ok || opt.dataDelayMs < 0) Fail(QStringLiteral("--data-delay needs a number of milliseconds"));
+  if (!ok || opt.dataDelayMs < 0) Fail(QStringLiteral("--data-delay: нужно число миллисекунд"));
   if (parser.isSet("start-in-data")) {
     opt.startInData = parser.value("start-in-data").toUInt(&ok);
     if (!ok || opt.startInData == 0)
-      Fail(QStringLiteral("--start-in-data needs a measurement number from 1 on"));
+      Fail(QStringLiteral("--start-in-data: нужен номер измерения, начиная с 1"));
   }
   const uint32_t seed = parser.value("seed").toUInt(&ok);
-  if (!ok) Fail(QStringLiteral("--seed needs a number"));
+  if (!ok) Fail(QStringLiteral("--seed: нужно число"));
   if (parser.isSet("serial")) {
     const QString s = parser.value("serial");
     opt.serial = s.toUInt(&ok, 16);
-    if (!ok || s.size() != 8) Fail(QStringLiteral("--serial needs eight hexadecimal digits"));
+    if (!ok || s.size() != 8) Fail(QStringLiteral("--serial: нужны восемь шестнадцатеричных цифр"));
   }
   {
     const QStringList v = parser.value("versions").split(',');
-    if (v.size() != 3) Fail(QStringLiteral("--versions needs three numbers"));
+    if (v.size() != 3) Fail(QStringLiteral("--versions: нужны три числа"));
     opt.iapVers = uint8_t(v[0].toUInt());
     opt.schemeVers = uint8_t(v[1].toUInt());
     opt.mainVers = uint8_t(v[2].toUInt());
@@ -144,7 +164,7 @@ int main(int argc, char *argv[]) {
     bool ok2 = false;
     const unsigned r = v.size() == 2 ? v[0].toUInt(&ok1) : 0;
     const unsigned n = v.size() == 2 ? v[1].toUInt(&ok2) : 0;
-    if (!ok1 || !ok2 || r > 255 || n > 255) Fail(QStringLiteral("--func needs two byte values R,N"));
+    if (!ok1 || !ok2 || r > 255 || n > 255) Fail(QStringLiteral("--func: нужны два значения байта R,N"));
     opt.fixedFunc = std::make_pair(uint8_t(r), uint8_t(n));
   }
   TSignalShape shape = TSignalShape::Normal;
@@ -169,7 +189,7 @@ int main(int argc, char *argv[]) {
     else if (f == "saturated")
       shape = TSignalShape::Saturated;
     else
-      Fail(QStringLiteral("unknown fault mode %1").arg(f));
+      Fail(QStringLiteral("неизвестный режим неисправности %1").arg(f));
   }
 
   TEmulatorSignals signalSource(seed, shape);
@@ -183,7 +203,7 @@ int main(int argc, char *argv[]) {
 
   TPseudoTerminal pty;
   QString error;
-  if (!pty.open(error)) Fail(QStringLiteral("cannot open a pseudo-terminal: %1").arg(error));
+  if (!pty.open(error)) Fail(QStringLiteral("не удалось открыть псевдотерминал: %1").arg(error));
   TDeviceEmulator emulator(pty, signalSource, opt);
 
   const QString link = parser.value("link");
@@ -192,8 +212,8 @@ int main(int argc, char *argv[]) {
     if (li.isSymLink())
       QFile::remove(link);
     else if (li.exists())
-      Fail(QStringLiteral("%1 exists and is no symbolic link").arg(link));
-    if (!QFile::link(pty.slavePath(), link)) Fail(QStringLiteral("cannot make the link %1").arg(link));
+      Fail(QStringLiteral("%1 уже существует и не является символической ссылкой").arg(link));
+    if (!QFile::link(pty.slavePath(), link)) Fail(QStringLiteral("не удалось создать ссылку %1").arg(link));
   }
 
   WatchSignals(app, emulator);

@@ -11,9 +11,9 @@
 namespace {
 
 const char *kUsage =
-    "usage: sarvo-make-sample [--kind brt|brt2|brt3|stored] [--count N] [--seed S] OUTPUT\n"
-    "  brt, brt2: one measurement with the file header; brt3: a series of N (default 4)\n"
-    "  measurements; stored: the stored text of a series of N measurements (no header).\n";
+    "использование: sarvo-make-sample [--kind brt|brt2|brt3|stored] [--count N] [--seed S] ФАЙЛ\n"
+    "  brt, brt2: одно измерение с заголовком файла; brt3: серия из N измерений (по умолчанию 4);\n"
+    "  stored: сохранённый текст серии из N измерений (без заголовка).\n";
 
 int Fail(const std::string &message) {
   std::cerr << "sarvo-make-sample: " << message << "\n";
@@ -46,20 +46,20 @@ int main(int argc, char **argv) {
     } else if (a == "--kind" && i + 1 < argc) {
       kind = argv[++i];
     } else if (a == "--count") {
-      if (!value(count) || count < 1 || count > 64) return Fail("--count needs a number 1 ... 64");
+      if (!value(count) || count < 1 || count > 64) return Fail("--count: нужно число от 1 до 64");
     } else if (a == "--seed") {
-      if (!value(seed) || seed < 0) return Fail("--seed needs a non-negative number");
+      if (!value(seed) || seed < 0) return Fail("--seed: нужно неотрицательное число");
     } else if (!a.empty() && a[0] == '-') {
-      return Fail("unknown option " + a + "\n" + kUsage);
+      return Fail("неизвестный параметр " + a + "\n" + kUsage);
     } else if (output.empty()) {
       output = a;
     } else {
-      return Fail("more than one output file given");
+      return Fail("указано больше одного выходного файла");
     }
   }
-  if (output.empty()) return Fail(std::string("no output file given\n") + kUsage);
+  if (output.empty()) return Fail(std::string("не указан выходной файл\n") + kUsage);
   if (kind != "brt" && kind != "brt2" && kind != "brt3" && kind != "stored")
-    return Fail("unknown kind " + kind);
+    return Fail("неизвестный вид файла " + kind);
   try {
     const int n = (kind == "brt" || kind == "brt2") ? 1 : static_cast<int>(count);
     const TSignalArrays series = MakeSyntheticSeries(static_cast<uint32_t>(seed), n);
@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
       const std::string text = MakeStoredText(series);
       FILE *f = std::fopen(output.c_str(), "wb");
       if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
-        return Fail("cannot write " + output);
+        return Fail("не удалось записать " + output);
     } else {
       WriteMeasureFile(output, series);
     }

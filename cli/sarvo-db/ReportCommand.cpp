@@ -1,0 +1,240 @@
+// sarvo-db report: the results window's printed reports as PDF files without the window: the single
+// view (one result) or the multi view (two to five) through the templates S and M, or the graph page
+// through Gr1 / Gr3, with the same report data (results/ResultsReport) and the same graph pictures
+// (results/GraphPainter) as the window prints.
+#include "cli/sarvo-db/DbCommands.h"
+
+#include "common/DialogService.h"
+#include "engine/OrganNames.h"
+#include "report/ReportError.h"
+#include "report/ReportTemplates.h"
+#include "report/TavReport.h"
+#include "results/GraphPainter.h"
+#include "results/GraphSeries.h"
+#include "results/MeasuresModel.h"
+#include "results/ResultTexts.h"
+#include "results/ResultsReport.h"
+#include "results/ResultsView.h"
+#include "store/DBMain.h"
+#include "store/DbSettings.h"
+#include "store/ResultQueries.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "report takes PATH --result ID[,ID...] [--bw] --pdf FILE, or PATH --user ID --graph ITEM[,ITEM...] "
+    "--from DATE --to DATE [--risks] [--by-time] [--sheets] --pdf FILE");
+
+std::string Utf8(const QString &text) { return text.toStdString(); }
+
+struct TOptions {
+  QString path;
+  QMap<QString, QString> values;
+  QStringList flags;
+};
+
+// Options with a value, flags and one positional argument; false with ERROR otherwise.
+bool ParseOptions(const QStringList &args, TOptions &o, QString &error) {
+  const QStringList withValue = {QStringLiteral("--result"), QStringLiteral("--pdf"),
+                                 QStringLiteral("--user"),   QStringLiteral("--graph"),
+                                 QStringLiteral("--from"),   QStringLiteral("--to")};
+  const QStringList flags = {QStringLiteral("--bw"), QStringLiteral("--risks"), QStringLiteral("--by-time"),
+                             QStringLiteral("--sheets")};
+  for (int i = 0; i < args.size(); ++i) {
+    if (withValue.contains(args[i])) {
+      if (i + 1 >= args.size() || o.values.contains(args[i])) {
+        error = args[i] + QStringLiteral(" needs one value");
+        return false;
+      }
+      o.values[args[i]] = args[i + 1];
+      ++i;
+    } else if (flags.contains(args[i])) {
+      o.flags << args[i];
+    } else if (args[i].startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
+      error = QStringLiteral("unknown argument ") + args[i];
+      return false;
+    } else {
+      o.path = args[i];
+    }
+  }
+  return true;
+}
+
+// A list of whole numbers from LOW to HIGH, each once, in the order given.
+bool ParseNumbers(const QString &text, qint64 low, qint64 high, QVector<qint64> &numbers) {
+  for (const QString &part : text.split(QLatin1Char(','))) {
+    bool ok = false;
+    const qint64 n = part.trimmed().toLongLong(&ok);
+    if (!ok || n < low || n > high) return false;
+    if (!numbers.contains(n)) numbers << n;
+  }
+  return !numbers.isEmpty();
+}
+
+bool OpenDatabase(TfdmMain &dm, const QString &path, QString &error) {
+  if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':'))) {
+    error = QStringLiteral("no such database: ") + path;
+    return false;
+  }
+  TDbSettings settings;
+  DbCredentials(settings.User, settings.Password);
+  settings.Path = path;
+  if (dm.Start(settings)) return true;
+  error = QStringLiteral("cannot open ") + path;
+  return false;
+}
+
+bool ReadUser(TfdmMain &dm, qint64 id, TPatientData &patient) {
+  const TDbRows rows = dm.Open(ResultSql::PatientById, {{QStringLiteral("ID_PATIENT"), id}});
+  if (rows.RowCount() == 0) return false;
+  patient.Id = int(id);
+  patient.Name = rows.Value(0, QStringLiteral("PATIENT_NAME")).toString();
+  patient.BirthDay = rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate();
+  patient.Sex = rows.Value(0, QStringLiteral("SEX")).toInt() == 1;
+  patient.Email = rows.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString();
+  return true;
+}
+
+// Loads the template of Data/ beside the tool, fills it and writes the PDF; a template or output
+// error is reported with the operator's message (file and line).
+int WriteReport(const QString &name, const TReportValues &values, const QString &pdf) {
+  TTavReport report;
+  try {
+    report.LoadTemplate(name);
+    values.ApplyTo(report);
+    report.ExportPdf(pdf);
+  } catch (const TReportTemplateError &e) {
+    return DbCommandError(ReportErrorText(e));
+  } catch (const TReportOutputError &e) {
+    return DbCommandError(ReportErrorText(e));
+  }
+  std::printf("%s\n", Utf8(QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath())).c_str());
+  return 0;
+}
+
+int ResultsReport(TfdmMain &dm, const TOptions &o) {
+  QVector<qint64> ids;
+  if (!ParseNumbers(o.values.value(QStringLiteral("--result")), 1, std::numeric_limits<qint64>::max(), ids))
+    return DbCommandError(QStringLiteral("--result takes result numbers above 0"));
+  if (ids.size() > TMeasuresModel::kMaxChecked)
+    return DbCommandError(QStringLiteral("at most %1 results at once").arg(TMeasuresModel::kMaxChecked));
+  // The owner and the order of the results: oldest first, as the window lists the checked ones.
+  qint64 owner = 0;
+  QVector<QPair<QDateTime, qint64>> order;
+  for (qint64 id : ids) {
+    const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
+    if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("no result %1").arg(id));
+    const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
+    if (owner != 0 && user != owner)
+      return DbCommandError(QStringLiteral("the results belong to different users"));
+    owner = user;
+    const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
+    order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto &x, const auto &y) { return x.first < y.first; });
+  ids.clear();
+  for (const auto &entry : order) ids << entry.second;
+  TPatientData patient;
+  if (!ReadUser(dm, owner, patient)) return DbCommandError(QStringLiteral("no user %1").arg(owner));
+  TResultsView view(&dm);
+  view.SetPatient(patient);
+  const QVector<qint64> missing = ids.size() == 1 ? view.ShowSingle(ids.first()) : view.ShowMulti(ids);
+  if (!missing.isEmpty()) return DbCommandError(QStringLiteral("no result %1").arg(missing.first()));
+  const bool inColor = !o.flags.contains(QStringLiteral("--bw"));
+  const QString user = PatientInfoText(patient.Name, view.Age());
+  return ids.size() == 1 ? WriteReport(ReportTemplates::Single, SingleReportValues(view, inColor, user),
+                                       o.values[QStringLiteral("--pdf")])
+                         : WriteReport(ReportTemplates::Multi, MultiReportValues(view, inColor, user),
+                                       o.values[QStringLiteral("--pdf")]);
+}
+
+QDate ParseDay(const QString &text) {
+  return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+}
+
+int GraphReport(TfdmMain &dm, const TOptions &o) {
+  bool ok = false;
+  const qint64 userId = o.values.value(QStringLiteral("--user")).toLongLong(&ok);
+  if (!ok || userId <= 0) return DbCommandError(QStringLiteral("--graph needs --user ID (a number above 0)"));
+  QVector<qint64> items;
+  if (!ParseNumbers(o.values.value(QStringLiteral("--graph")), 0, kOrganCount - 1, items))
+    return DbCommandError(QStringLiteral("--graph takes item numbers 0 ... %1").arg(kOrganCount - 1));
+  if (items.size() > kGraphSlots) return DbCommandError(GraphTexts::ThreeGraphs);
+  const QDate from = ParseDay(o.values.value(QStringLiteral("--from")));
+  const QDate to = ParseDay(o.values.value(QStringLiteral("--to")));
+  if (!from.isValid() || !to.isValid())
+    return DbCommandError(QStringLiteral("--from and --to take dates as yyyy-MM-dd"));
+  if (from > to) return DbCommandError(QStringLiteral("--from is after --to"));
+  TPatientData patient;
+  if (!ReadUser(dm, userId, patient)) return DbCommandError(QStringLiteral("no user %1").arg(userId));
+  // The items the graph page lists for the user's sex.
+  QVector<TOrganItem> list;
+  if (!LoadOrganItems(*dm.DB(), patient.Sex, list)) return DbCommandError(GraphTexts::OrganListFailed);
+  const TGraphInfo info =
+      o.flags.contains(QStringLiteral("--risks")) ? TGraphInfo::Risks : TGraphInfo::States;
+  const TGraphAxis axis =
+      o.flags.contains(QStringLiteral("--by-time")) ? TGraphAxis::ByTime : TGraphAxis::Even;
+  QTemporaryDir pictures;
+  if (!pictures.isValid()) return DbCommandError(QStringLiteral("cannot make a temporary folder"));
+  QStringList paths;
+  for (qint64 item : items) {
+    const auto listed =
+        std::find_if(list.cbegin(), list.cend(), [item](const TOrganItem &i) { return i.Item == item; });
+    if (listed == list.cend())
+      return DbCommandError(QStringLiteral("item %1 is not listed for the user's sex").arg(item));
+    const TGraphLoad load = LoadGraph(*dm.DB(), patient.Id, int(item), listed->Caption, info, axis, from, to);
+    switch (load.Outcome) {
+      case TGraphOutcome::Failed: return DbCommandError(GraphTexts::DataFailed);
+      case TGraphOutcome::NoData:
+      case TGraphOutcome::NoRisks:
+        // As on the page: the chart shows no graph and prints no picture.
+        std::fprintf(stderr, "sarvo-db: %s: %s\n", Utf8(listed->Caption).c_str(),
+                     Utf8(load.Outcome == TGraphOutcome::NoData ? GraphTexts::NoData : load.Title).c_str());
+        paths << QString();
+        continue;
+      case TGraphOutcome::Drawn: break;
+    }
+    const QString path = pictures.filePath(QStringLiteral("Pict%1.bmp").arg(paths.size() + 1));
+    if (!GraphPicture(kDefaultGraphPictureSize, load.Title, &load.Graph, TGraphLook()).save(path, "BMP"))
+      return DbCommandError(QStringLiteral("cannot write the picture ") + path);
+    paths << path;
+  }
+  const QString user = PatientInfoText(patient.Name, AgeOn(patient.BirthDay, QDate::currentDate()));
+  const QString name = o.flags.contains(QStringLiteral("--sheets")) ? ReportTemplates::GraphsPages
+                                                                    : ReportTemplates::GraphsOnePage;
+  return WriteReport(name, GraphReportValues(paths, user, from, to), o.values[QStringLiteral("--pdf")]);
+}
+
+}  // namespace
+
+int RunReport(const QStringList &args) {
+  TOptions o;
+  QString error;
+  if (!ParseOptions(args, o, error)) return DbCommandError(error);
+  const bool results = o.values.contains(QStringLiteral("--result"));
+  const bool graphs = o.values.contains(QStringLiteral("--graph"));
+  if (o.path.isEmpty() || results == graphs || !o.values.contains(QStringLiteral("--pdf")))
+    return DbCommandError(kUsage);
+  if (results &&
+      (o.values.contains(QStringLiteral("--user")) || o.values.contains(QStringLiteral("--from")) ||
+       o.values.contains(QStringLiteral("--to")) || o.flags.contains(QStringLiteral("--risks")) ||
+       o.flags.contains(QStringLiteral("--by-time")) || o.flags.contains(QStringLiteral("--sheets"))))
+    return DbCommandError(QStringLiteral("--result takes none of the graph options"));
+  if (graphs && o.flags.contains(QStringLiteral("--bw")))
+    return DbCommandError(QStringLiteral("--bw is for --result (the graphs print as drawn)"));
+  TfdmMain dm;
+  if (!OpenDatabase(dm, o.path, error)) return DbCommandError(error);
+  try {
+    return results ? ResultsReport(dm, o) : GraphReport(dm, o);
+  } catch (const TDbError &e) {
+    return DbCommandError(e.message());
+  }
+}

@@ -1,9 +1,0 @@
-#include "ui/ConclusionsParts.h"
-
-// Each part is filled by its own unit; until then the call does nothing.
-
-void PrintConclusions(TfConclusions &) {}
-
-void OpenConclusionsDesigner(TfConclusions &) {}
-
-void ShowConclusionsGraphic(TfConclusions &) {}
