@@ -81,7 +81,6 @@ public:
 
   // What the window shows, for the units that print, mail and draw it.
   const TPatientData &Patient() const { return FPatient; }
-  TfdmMain *DataModule() const { return FDataModule; }
   bool FirstAfterMeas() const { return FFirstAfterMeas; }
   TMeasuresModel &Measures() { return FMeasures; }
   TResultsView &View() { return FView; }

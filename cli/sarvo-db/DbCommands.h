@@ -46,6 +46,5 @@ int RunReport(const QStringList &args);
 int RunMail(const QStringList &args);
 int RunExportEdf(const QStringList &args);
 
-class TfdmMain;
 // The user's results as CSV (the locale's separator) or JSON on stdout; throws TDbError.
 int PrintResultsTable(TfdmMain &dataModule, qint64 userId, bool csv);
