@@ -10,8 +10,9 @@
 #include <cstdio>
 
 namespace {
-const char *const kUsage =
-    "export-edf takes PATH (--measuring ID | --result ID) --out FILE [--with-name] [--force]";
+const QString kUsage = QStringLiteral(
+    "использование: sarvo-db export-edf БАЗА (--measuring НОМЕР | --result НОМЕР) --out ФАЙЛ [--with-name] "
+    "[--force]");
 }  // namespace
 
 int RunExportEdf(const QStringList &args) {
