@@ -15,6 +15,8 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
   # analysis, mail, hashing, templates, JSON
   libfftw3-dev libcurl4-openssl-dev libssl-dev libkainjow-mustache-dev nlohmann-json3-dev
+  # recordings as EDF+
+  libedf-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils python3 python3-aiosmtpd

@@ -15,6 +15,10 @@ QString GradeColumns() {
 
 const QString ResultSummary = QStringLiteral("select DT_CREATE, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG, ") +
                               GradeColumns() + QStringLiteral(" from MEASURES where ID_MEASURE=:ID_MEASURE");
+const QString ResultRowsOfUser =
+    QStringLiteral("select ID_MEASURE, DT_CREATE, COMMENT, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG, ") +
+    GradeColumns() +
+    QStringLiteral(" from MEASURES where ID_PATIENT=:ID_PATIENT order by DT_CREATE desc, ID_MEASURE desc");
 const QString Catalogue = QStringLiteral("select ID_NOSOLOGY, NAME_NOSOLOGY from CAT_NOSOLOGIES");
 const QString MeasureTime = QStringLiteral("select DT_CREATE from MEASURES where ID_MEASURE=:ID_MEASURE");
 const QString DeleteMeasure = QStringLiteral("delete from MEASURES where ID_MEASURE=:ID_MEASURE");

@@ -9,6 +9,9 @@ namespace ResultSql {
 // of its overall-level light SEM, O_T, ADD_OR, ADD_NO, VAL, TAG, and its grades RES_Y_0 ... RES_Y_20
 // and RES_X_0 ... RES_X_20. No row: the result is gone.
 extern const QString ResultSummary;
+// Every result of a user, newest first (parameter ID_PATIENT): ID_MEASURE, DT_CREATE, COMMENT and the
+// columns of ResultSummary.
+extern const QString ResultRowsOfUser;
 // DT_CREATE of one result (parameter ID_MEASURE).
 extern const QString MeasureTime;
 // The catalogue of item names: ID_NOSOLOGY, NAME_NOSOLOGY.

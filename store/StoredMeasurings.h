@@ -37,6 +37,13 @@ QVector<TMeasuringItem> ListMeasurings(TfdmMain &dataModule, qint64 patientId);
 // is no such row. Throws TDbError.
 bool ReadMeasuring(TfdmMain &dataModule, qint64 id, TStoredMeasuring &measuring);
 
+// The tests of the session that produced a result (MEASURES row resultId): the user's whole-test
+// measurings (STEP 0) made up to the result's time and after the user's previous result, at most
+// three, oldest first (kResultTests). A result without raw records (imported, or made before its
+// tests were kept) gives none. Throws TDbError.
+extern const QString kResultTests;  // parameter ID_MEASURE
+QVector<TStoredMeasuring> ReadResultTests(TfdmMain &dataModule, qint64 resultId);
+
 // The export file's name: <user's name>_<date>_<time>_<М|Ж>_<age>.<kind>, date and time of the
 // measuring's creation in the display formats, the user's sex ("М" for a male user), the age in whole
 // years between the birth date and the measuring's date.

@@ -10,6 +10,7 @@
 #include "ui/ConclusionsWidgets.h"
 #include "ui/DlgBadMsg.h"
 #include "ui/EntryPoints.h"
+#include "ui/ExportFiles.h"
 #include "ui/GraphicPage.h"
 #include "ui/Help.h"
 #include "ui/Matrix.h"
@@ -93,6 +94,10 @@ TConclusionsHooks::TConclusionsHooks()
       AskMail(&AskConclusionsMail),
       SendMail(&SendConclusionsMail),
       ShowGraphic(&ShowConclusionsGraphic),
+      ExportEdf(&ExportConclusionsEdf),
+      ExportCsv(&ExportConclusionsCsv),
+      ChooseSaveFile(&ChooseSaveFileDialog),
+      ChooseFolder(&ChooseFolderDialog),
       EditComment(&ShowComment),
       Help(&ShowHelp),
       ShowMatrix(&::ShowMatrix),
@@ -169,6 +174,10 @@ void TfConclusions::CreateActions() {
                      QStringLiteral("Отправить данные результаты по почте"));
   actDelete = make("actDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить данные выделенного теста"),
                    {QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_D)});
+  actExportEdf = make("actExportEdf", QStringLiteral("Экспорт записей (EDF)…"),
+                      QStringLiteral("Сохранить записи измерений отмеченных результатов в файлы EDF+"));
+  actExportCsv = make("actExportCsv", QStringLiteral("Экспорт результатов (CSV)…"),
+                      QStringLiteral("Сохранить отмеченные результаты в таблицу CSV"));
   actHelp = make("actHelp", QStringLiteral("Помощь"), QStringLiteral("Открыть файл справки"),
                  {QKeySequence(Qt::Key_F1)});
   actClose = make("actClose", QStringLiteral("Закрыть"), QStringLiteral("Закрыть окно"),
@@ -185,6 +194,12 @@ void TfConclusions::CreateActions() {
   connect(actComment, &QAction::triggered, this, [this] { Diary(); });
   connect(actSendMail, &QAction::triggered, this, [this] { SendMailAction(); });
   connect(actDelete, &QAction::triggered, this, [this] { DeleteChecked(); });
+  connect(actExportEdf, &QAction::triggered, this, [this] {
+    if (FHooks.ExportEdf) FHooks.ExportEdf(*this);
+  });
+  connect(actExportCsv, &QAction::triggered, this, [this] {
+    if (FHooks.ExportCsv) FHooks.ExportCsv(*this);
+  });
   connect(actHelp, &QAction::triggered, this, [this] {
     if (FHooks.Help) FHooks.Help(this);
   });
@@ -204,6 +219,9 @@ void TfConclusions::CreateLayout() {
   actions->addAction(actPrint);
   actions->addAction(actComment);
   actions->addAction(actSendMail);
+  actions->addSeparator();
+  actions->addAction(actExportEdf);
+  actions->addAction(actExportCsv);
   actions->addSeparator();
   actions->addAction(actDelete);
   mMenu->addAction(actHelp);

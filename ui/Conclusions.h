@@ -45,6 +45,11 @@ struct TConclusionsHooks {
   std::function<void(TfConclusions &)> AskMail;       // "Отправить по почте"
   std::function<void(TfConclusions &)> SendMail;      // tSendMail: build and send the mail of the view
   std::function<void(TfConclusions &)> ShowGraphic;   // the graphic page was (re)entered
+  std::function<void(TfConclusions &)> ExportEdf;     // "Экспорт записей (EDF)…"
+  std::function<void(TfConclusions &)> ExportCsv;     // "Экспорт результатов (CSV)…"
+  // The file and folder choices of the exports: caption, suggested path (start folder), filter.
+  std::function<QString(QWidget *, const QString &, const QString &, const QString &)> ChooseSaveFile;
+  std::function<QString(QWidget *, const QString &, const QString &)> ChooseFolder;
   std::function<void(TMeasuresModel &, int row, QWidget *)> EditComment;  // the diary of a row
   std::function<void(QWidget *)> Help;                                    // "Помощь"
   // The organ-state window: MainColor, SemaphoreColor, AdditionalColor, Clr2, Clr1, Nosology.
@@ -146,6 +151,8 @@ public:
   QAction *actComment = nullptr;
   QAction *actSendMail = nullptr;
   QAction *actDelete = nullptr;
+  QAction *actExportEdf = nullptr;  // "Экспорт записей (EDF)…": the checked results' recordings
+  QAction *actExportCsv = nullptr;  // "Экспорт результатов (CSV)…": the checked results as a table
   QAction *actHelp = nullptr;
   QAction *actClose = nullptr;
   QAction *actOpenEditor = nullptr;

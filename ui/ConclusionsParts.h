@@ -18,3 +18,8 @@ void AskConclusionsMail(TfConclusions &window);
 void SendConclusionsMail(TfConclusions &window);
 // The graphic page was (re)entered (FGr all free): the organ list and the graphs of the page.
 void ShowConclusionsGraphic(TfConclusions &window);
+// "Экспорт записей (EDF)…": the recordings behind the checked results as EDF+ files (one: a file of
+// the operator's choice; several: one file each in a chosen folder).
+void ExportConclusionsEdf(TfConclusions &window);
+// "Экспорт результатов (CSV)…": the checked results as one CSV table.
+void ExportConclusionsCsv(TfConclusions &window);

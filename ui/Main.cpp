@@ -3,6 +3,7 @@
 #include "common/AppPaths.h"
 #include "common/DialogService.h"
 #include "common/DisplayFormats.h"
+#include "common/OffThread.h"
 #include "common/SxSettings.h"
 #include "device/IdentifiedDevice.h"
 #include "device/MiPribor.h"
@@ -10,10 +11,13 @@
 #include "engine/MeasText.h"
 #include "engine/SharedRoutines.h"
 #include "engine/sarvo_core.h"
+#include "export/EdfRecording.h"
+#include "export/ExportError.h"
 #include "store/DBMain.h"
 #include "store/StoredMeasurings.h"
 #include "store/TavLogs.h"
 #include "ui/EntryPoints.h"
+#include "ui/ExportFiles.h"
 #include "ui/GridViewModel.h"
 #include "ui/MainConsole.h"
 #include "ui/Matrix.h"
@@ -65,6 +69,9 @@ namespace {
 const QString kTitle = QStringLiteral("Мирел");
 const QString kHeading = QStringLiteral("Анализ стресс-состояний оганов и систем");
 const QString kLoadCaption = QStringLiteral("Загрузка измерения из файла");
+const QString kSaveEdfCaption = QStringLiteral("Сохранить как EDF+");
+const QString kMeasurementPrefix = QStringLiteral("Измерение ");
+const QString kEdfSaved = QStringLiteral("Запись сохранена в файл «%1».");
 const QString kFileFilter = QStringLiteral("Velta file (*.brt *.brt2 *.brt3)");
 const QString kMale = QStringLiteral("Мужской ");
 const QString kFemale = QStringLiteral("Женский");
@@ -134,6 +141,9 @@ TMainHooks::TMainHooks()
       }),
       ChooseFile([](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, kLoadCaption, ResultsDir(), kFileFilter);
+      }),
+      ChooseEdfFile([](QWidget *parent, const QString &suggested) {
+        return ChooseSaveFileDialog(parent, kSaveEdfCaption, suggested, ExportFileTexts::EdfFilter);
       }) {}
 
 // Everything one display shows, computed before any widget changes.
@@ -317,6 +327,11 @@ QWidget *TfMain::CreateSourceColumn() {
   bShowData = new QPushButton(QStringLiteral("Посмотреть"));
   connect(bShowData, &QPushButton::clicked, this, &TfMain::ShowData);
   layout->addWidget(bShowData);
+  bSaveEdf = new QPushButton(kSaveEdfCaption + QStringLiteral("…"));
+  bSaveEdf->setObjectName(QStringLiteral("bSaveEdf"));
+  bSaveEdf->setEnabled(false);
+  connect(bSaveEdf, &QPushButton::clicked, this, &TfMain::SaveEdf);
+  layout->addWidget(bSaveEdf);
   column->setMinimumWidth(250);
   column->setMaximumWidth(300);
   return column;
@@ -725,6 +740,7 @@ void TfMain::ShowStoredMeasuring() {
   }
   RefreshFileList();
   LoadFile(path);
+  if (FShownFile == path) SetShown(path, {}, m.created, QString::number(m.patientId));
 }
 
 void TfMain::LoadFile(const QString &fileName) {
@@ -745,21 +761,60 @@ void TfMain::LoadFile(const QString &fileName) {
     eAge->setValue(std::clamp(name.age, eAge->minimum(), eAge->maximum()));
   }
   const std::string local = QFile::encodeName(fileName).toStdString();
-  Analyse([&](TSarvoCore &core, TGridView &signal, TChartView &chart) {
+  const bool shown = Analyse([&](TSarvoCore &core, TGridView &signal, TChartView &chart) {
     if (ext == QStringLiteral("brt3"))
       core.ProcessByFileWithMutipleFiesDebug(local, &signal, &chart);
     else
       core.ProcessByFileDebug(local, &signal, &chart);
   });
+  if (shown) SetShown(fileName, {}, QFileInfo(fileName).lastModified(), QString());
 }
 
 void TfMain::AnalyseSeries(const TSignalArrays &signalList) {
-  Analyse([&](TSarvoCore &core, TGridView &,
-              TChartView &chart) { core.ProcessByArrayDataDebug(signalList, nullptr, &chart); },
-          &signalList);
+  const bool shown =
+      Analyse([&](TSarvoCore &core, TGridView &,
+                  TChartView &chart) { core.ProcessByArrayDataDebug(signalList, nullptr, &chart); },
+              &signalList);
+  if (shown) SetShown(QString(), signalList, QDateTime::currentDateTime(), QString());
 }
 
-void TfMain::Analyse(const std::function<void(TSarvoCore &, TGridView &, TChartView &)> &process,
+void TfMain::SetShown(const QString &file, const TSignalArrays &series, const QDateTime &start,
+                      const QString &code) {
+  FShownFile = file;
+  FShownSeries = series;
+  FShownStart = start;
+  FShownCode = code;
+  bSaveEdf->setEnabled(!file.isEmpty() || !series.empty());
+}
+
+void TfMain::SaveEdf() {
+  if (FShownFile.isEmpty() && FShownSeries.empty()) return;
+  const QString suggested =
+      FShownFile.isEmpty()
+          ? QDir(ExportStartFolder())
+                .filePath(QStringLiteral("series_%1.edf")
+                              .arg(FShownStart.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))))
+          : QDir(QFileInfo(FShownFile).absolutePath())
+                .filePath(QFileInfo(FShownFile).completeBaseName() + QStringLiteral(".edf"));
+  const QString path = FHooks.ChooseEdfFile ? FHooks.ChooseEdfFile(this, suggested) : QString();
+  if (path.isEmpty() || !AskOverwrite(path, this)) return;
+  try {
+    TEdfRecording recording;
+    recording.Start = FShownStart;
+    recording.PatientCode = FShownCode;
+    recording.AdminCode = FShownFile.isEmpty() ? QStringLiteral("CONSOLE-SERIES") : QStringLiteral("FILE");
+    recording.Segments = FShownFile.isEmpty() ? SegmentsOfSignals(FShownSeries, kMeasurementPrefix)
+                                              : SegmentsOfFile(FShownFile, kMeasurementPrefix);
+    RunOffThread([&] { SaveEdfRecording(path, recording, true); });
+  } catch (const TExportError &e) {
+    AddToLog(e.Message(), rtError);
+    ShowErrorMsg(e.Message(), this);
+    return;
+  }
+  ShowInfoMsg(kEdfSaved.arg(QDir::toNativeSeparators(path)), this);
+}
+
+bool TfMain::Analyse(const std::function<void(TSarvoCore &, TGridView &, TChartView &)> &process,
                      const TSignalArrays *signalList) {
   TViews v;
   std::unique_ptr<TSarvoCore> core;
@@ -790,10 +845,11 @@ void TfMain::Analyse(const std::function<void(TSarvoCore &, TGridView &, TChartV
   } catch (const std::exception &e) {
     AddToLog(QString::fromUtf8(e.what()), rtError);
     ShowErrorMsg(QString::fromUtf8(e.what()), this);
-    return;
+    return false;
   }
   Display(*core, v);
   if (signalList) mSignal->SetSignals(*signalList);
+  return true;
 }
 
 void TfMain::Display(TSarvoCore &core, TViews &v) {

@@ -23,6 +23,10 @@
 // - Large grids are models (GridViewModel.h); the line charts draw the envelope of a signal.
 // - A double click on an organ row opens the organ-state window with the row's grades and the
 //   semaphore level; the psycho-emotional matrix does not react.
+// - "Сохранить как EDF+…" (enabled once a file or a console series is shown) writes what is shown as
+//   an EDF+ file (export/EdfRecording.h): the file's measurements, or the series; the person only as
+//   the database's code when the source is a stored measuring, never the name. An existing file is
+//   replaced only after the question; a failure is shown and logged, nothing is written.
 #pragma once
 
 #include "engine/AnalysisTypes.h"
@@ -30,6 +34,7 @@
 #include "store/PatientData.h"
 #include "ui/MainRules.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QTimer>
 #include <array>
@@ -70,6 +75,8 @@ struct TMainHooks {
   std::function<void(int clr1, int clr2, int semaphore, const QString &name, QWidget *parent)> ShowOrganState;
   // The file dialog of "Загрузка измерения из файла": the chosen file or an empty text.
   std::function<QString(QWidget *parent)> ChooseFile;
+  // The save dialog of "Сохранить как EDF+…" (suggested path): the chosen file or an empty text.
+  std::function<QString(QWidget *parent, const QString &suggested)> ChooseEdfFile;
   TMainHooks();  // the program's windows
 };
 
@@ -94,6 +101,8 @@ public:
   void ShowData();
   // Analyses and displays a series recorded by the console.
   void AnalyseSeries(const TSignalArrays &signalList);
+  // "Сохранить как EDF+…": the file or series shown, as an EDF+ file (see above).
+  void SaveEdf();
   // The list of measurement files of "Из папки", read again.
   void RefreshFileList();
   // The opening steps; run by the first showing (tests may call it on a hidden window).
@@ -118,6 +127,7 @@ public:
   QTableWidget *gMeasurings = nullptr;  // "Дата", "Тип"
   QListWidget *lbFiles = nullptr;
   QPushButton *bShowData = nullptr;   // "Посмотреть"
+  QPushButton *bSaveEdf = nullptr;    // "Сохранить как EDF+…"
   QLineEdit *eSurname = nullptr;      // "Фамилия"
   QLineEdit *eName = nullptr;         // "Имя"
   QLineEdit *eLastname = nullptr;     // "Отчество"
@@ -194,8 +204,13 @@ private:
   // Runs an analysis (process: the facade's processing call) and displays it; an error is shown and the
   // previous results stay.
   // signalList: a recorded series, shown in the signal grid as it is (the processing then fills no table).
-  void Analyse(const std::function<void(TSarvoCore &, TGridView &signal, TChartView &chart)> &process,
+  // True when the results are on screen.
+  bool Analyse(const std::function<void(TSarvoCore &, TGridView &signal, TChartView &chart)> &process,
                const TSignalArrays *signalList = nullptr);
+  // What is shown now, for "Сохранить как EDF+…": a file or a series, when it was recorded, the
+  // database's code of the person (stored measurings only).
+  void SetShown(const QString &file, const TSignalArrays &series, const QDateTime &start,
+                const QString &code);
   void Display(TSarvoCore &core, TViews &views);
   void SetSemaphore(int level);
   void SetOverall();
@@ -204,6 +219,10 @@ private:
 
   TfdmMain *FDataModule;
   std::optional<TPatientData> FUser;
+  QString FShownFile;
+  TSignalArrays FShownSeries;
+  QDateTime FShownStart;
+  QString FShownCode;
   IDeviceFunction *FDevice;
   TMainHooks FHooks;
   TMainConsole *FConsole = nullptr;

@@ -44,3 +44,7 @@ int RunBackup(const QStringList &args);
 int RunRestore(const QStringList &args);
 int RunReport(const QStringList &args);
 int RunMail(const QStringList &args);
+int RunExportEdf(const QStringList &args);
+
+// The user's results as CSV (the locale's separator) or JSON on stdout; throws TDbError.
+int PrintResultsTable(TfdmMain &dataModule, qint64 userId, bool csv);

@@ -214,12 +214,14 @@ void PrintView(const TResultsView &view) {
 }  // namespace
 
 int RunResults(const QStringList &args) {
-  const TArgs a = Parse(args, {QStringLiteral("--user")}, {QStringLiteral("--json")});
+  const TArgs a =
+      Parse(args, {QStringLiteral("--user")}, {QStringLiteral("--json"), QStringLiteral("--csv")});
   if (!a.error.isEmpty()) return DbCommandError(a.error);
   bool ok = false;
   const qint64 user = a.values.value(QStringLiteral("--user")).toLongLong(&ok);
   if (a.positional.size() != 1 || !ok || user <= 0)
-    return DbCommandError(QStringLiteral("использование: sarvo-db results БАЗА --user НОМЕР [--json]"));
+    return DbCommandError(
+        QStringLiteral("использование: sarvo-db results БАЗА --user НОМЕР [--csv | --json]"));
   TfdmMain dm;
   QString error;
   if (!OpenDbModule(dm, a.positional[0], error)) return DbCommandError(error);
@@ -228,21 +230,13 @@ int RunResults(const QStringList &args) {
     if (!ReadPatient(dm, user, patient))
       return DbCommandError(
           QStringLiteral("в %2 нет пользователя %1 (см. sarvo-db users)").arg(user).arg(a.positional[0]));
+    const bool csv = a.flags.contains(QStringLiteral("--csv"));
+    if (csv && a.flags.contains(QStringLiteral("--json")))
+      return DbCommandError(QStringLiteral("results: либо --csv, либо --json"));
+    if (csv || a.flags.contains(QStringLiteral("--json"))) return PrintResultsTable(dm, user, csv);
     TMeasuresModel list(&dm);
     list.Open(int(user));
-    if (a.flags.contains(QStringLiteral("--json"))) {
-      json rows = json::array();
-      for (int r = 0; r < list.Count(); ++r) {
-        const TMeasureRow &m = list.Row(r);
-        rows.push_back({{"id", m.Id},
-                        {"time", Utf8(TMeasuresModel::TimeText(m.Created))},
-                        {"created", Utf8(m.Created.toString(Qt::ISODate))},
-                        {"has_comment", m.HasComment},
-                        {"comment", Utf8(TMeasuresModel::CommentText(m.Comment))}});
-      }
-      const json out = {{"user", {{"id", user}, {"name", Utf8(patient.Name)}}}, {"results", rows}};
-      std::printf("%s\n", out.dump(2).c_str());
-    } else {
+    {
       std::printf("%s\n", Utf8(patient.Name).c_str());
       for (int r = 0; r < list.Count(); ++r) {
         const TMeasureRow &m = list.Row(r);

@@ -205,7 +205,8 @@ TEST_F(ConclusionsTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
   EXPECT_EQ(tests, (QStringList{"Показать тенденции", "Показать график"}));
   QStringList actions;
   for (QAction *a : w.mMenu->actions()[1]->menu()->actions()) actions << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(actions, (QStringList{"Печать", "Дневник", "Отправить по почте", "-", "Удалить"}));
+  EXPECT_EQ(actions, (QStringList{"Печать", "Дневник", "Отправить по почте", "-", "Экспорт записей (EDF)…",
+                                  "Экспорт результатов (CSV)…", "-", "Удалить"}));
   QStringList buttons;
   for (QPushButton *b : {w.bHelp, w.bPrint, w.bComment, w.bDelete}) buttons << b->text();
   EXPECT_EQ(buttons, (QStringList{"Помощь", "Печать", "Дневник", "Удалить"}));
