@@ -343,7 +343,9 @@ TEST(PriborAutoConnect, TriesTheRememberedPortThenTheSortedList) {
     // a search that finds nothing holds no port open: no other program's device is kept busy, and
     // no test starts on a port without the device
     EXPECT_EQ(f.pribor->Connected(), r.found) << r.what;
-    if (!r.found) EXPECT_EQ(f.pribor->GetComPort(), r.remembered) << r.what;
+    if (!r.found) {
+      EXPECT_EQ(f.pribor->GetComPort(), r.remembered) << r.what;
+    }
   }
 }
 
