@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class TTavDataBase;
 
@@ -30,6 +31,10 @@ QString DbOpenError(const QString &path, const TTavDataBase &db);
 // Starts the data module on the database at path with the tool's credentials (the program's
 // start-up: pending upgrade script, the write check); false with the reason in error.
 bool OpenDbModule(TfdmMain &dm, const QString &path, QString &error);
+// The results of one user put in the window's order of checked results (oldest first); their owner
+// in owner. False with the reason in error when a result does not exist or the results belong to
+// different users.
+bool OrderResultsOfOneUser(TfdmMain &dm, QVector<qint64> &ids, qint64 &owner, QString &error);
 
 int RunInit(const QStringList &args);
 int RunUpgrade(const QStringList &args);

@@ -119,23 +119,9 @@ int ResultsReport(TfdmMain &dm, const TOptions &o) {
     return DbCommandError(QStringLiteral("--result: нужны номера результатов больше 0"));
   if (ids.size() > TMeasuresModel::kMaxChecked)
     return DbCommandError(QStringLiteral("не больше %1 результатов сразу").arg(TMeasuresModel::kMaxChecked));
-  // The owner and the order of the results: oldest first, as the window lists the checked ones.
   qint64 owner = 0;
-  QVector<QPair<QDateTime, qint64>> order;
-  for (qint64 id : ids) {
-    const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
-    if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("нет результата %1").arg(id));
-    const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
-    if (owner != 0 && user != owner)
-      return DbCommandError(QStringLiteral("результаты принадлежат разным пользователям"));
-    owner = user;
-    const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
-    order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto &x, const auto &y) { return x.first < y.first; });
-  ids.clear();
-  for (const auto &entry : order) ids << entry.second;
+  QString error;
+  if (!OrderResultsOfOneUser(dm, ids, owner, error)) return DbCommandError(error);
   TPatientData patient;
   if (!ReadUser(dm, owner, patient)) return DbCommandError(QStringLiteral("нет пользователя %1").arg(owner));
   TResultsView view(&dm);

@@ -213,6 +213,31 @@ void PrintView(const TResultsView &view) {
 
 }  // namespace
 
+bool OrderResultsOfOneUser(TfdmMain &dm, QVector<qint64> &ids, qint64 &owner, QString &error) {
+  owner = 0;
+  QVector<QPair<QDateTime, qint64>> order;
+  for (qint64 id : ids) {
+    const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
+    if (rows.RowCount() == 0) {
+      error = QStringLiteral("нет результата %1").arg(id);
+      return false;
+    }
+    const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
+    if (owner != 0 && user != owner) {
+      error = QStringLiteral("результаты принадлежат разным пользователям");
+      return false;
+    }
+    owner = user;
+    const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
+    order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto &x, const auto &y) { return x.first < y.first; });
+  ids.clear();
+  for (const auto &entry : order) ids << entry.second;
+  return true;
+}
+
 int RunResults(const QStringList &args) {
   const TArgs a =
       Parse(args, {QStringLiteral("--user")}, {QStringLiteral("--json"), QStringLiteral("--csv")});
@@ -274,23 +299,8 @@ int RunShow(const QStringList &args) {
   QString error;
   if (!OpenDbModule(dm, a.positional[0], error)) return DbCommandError(error);
   try {
-    // The owner of the results and their order (oldest first, as the window lists the checked ones).
     qint64 owner = 0;
-    QVector<QPair<QDateTime, qint64>> order;
-    for (qint64 id : ids) {
-      const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
-      if (rows.RowCount() == 0) return DbCommandError(QStringLiteral("нет результата %1").arg(id));
-      const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
-      if (owner != 0 && user != owner)
-        return DbCommandError(QStringLiteral("результаты принадлежат разным пользователям"));
-      owner = user;
-      const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
-      order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &x, const auto &y) { return x.first < y.first; });
-    ids.clear();
-    for (const auto &o : order) ids << o.second;
+    if (!OrderResultsOfOneUser(dm, ids, owner, error)) return DbCommandError(error);
     TPatientData patient;
     if (!ReadPatient(dm, owner, patient))
       return DbCommandError(QStringLiteral("нет пользователя %1").arg(owner));
