@@ -12,7 +12,27 @@ function(sarvo_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  sarvo_unity_rules(${name})
   sarvo_autogen_follows_sources(${name} "${_srcs}")
+endfunction()
+
+# The build compiles the sources of a target in batches (one translation unit per batch, see
+# SARVO_UNITY_BUILD): the Qt and library headers are read once per batch instead of once per file,
+# which more than halves a first build. A using-directive at file scope would reach the files after
+# it in the batch, so a source with one is compiled on its own.
+function(sarvo_unity_rules target)
+  get_target_property(_srcs ${target} SOURCES)
+  foreach(_src ${_srcs})
+    if(_src MATCHES "\\.cpp$")
+      if(NOT IS_ABSOLUTE ${_src})
+        set(_src ${CMAKE_CURRENT_SOURCE_DIR}/${_src})
+      endif()
+      file(STRINGS ${_src} _directives REGEX "^using namespace ")
+      if(_directives)
+        set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # Qt's moc step of a target runs again when the folder's list of files changes. The glob above
@@ -56,6 +76,7 @@ function(sarvo_test name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${_srcs})
   sarvo_autogen_follows_sources(${name} "${_srcs}")
+  sarvo_unity_rules(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARGN})
@@ -74,6 +95,7 @@ endfunction()
 function(sarvo_benchmark name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${_srcs})
+  sarvo_unity_rules(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARGN})
   target_compile_definitions(${name} PRIVATE SARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -26,7 +26,7 @@ const QString kOverall = QStringLiteral("Общий уровень здоров�
 QString Html(const QString &text) { return text.toHtmlEscaped(); }
 
 // The grade code a displayed text stands for: its first character as a digit, else 0.
-int CodeOf(const QString &text) {
+int FirstDigitCode(const QString &text) {
   return !text.isEmpty() && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9') ? text[0].digitValue()
                                                                                        : 0;
 }
@@ -37,14 +37,15 @@ QString CellAt(const QStringList &row, qsizetype column) {
 
 // A single view grade cell: white when its text is empty, else the colour of its first digit.
 QString SingleGradeCell(const QString &text, const QString &extra = QString()) {
-  const QString colour = text.isEmpty() ? MailBodyTexts::EmptyCellColour : MailColourName(CodeOf(text));
+  const QString colour =
+      text.isEmpty() ? MailBodyTexts::EmptyCellColour : MailColourName(FirstDigitCode(text));
   return QStringLiteral("<td bgcolor=\"%1\" align=\"center\"%2>%3</td>").arg(colour, extra, Html(text));
 }
 
 // A multi view data cell: coloured when its text starts with a grade digit, plain otherwise
 // (names, blanks, negative values).
 QString MultiCell(const QString &text) {
-  const int code = CodeOf(text);
+  const int code = FirstDigitCode(text);
   if (code >= 1 && code <= 5)
     return QStringLiteral("<td bgcolor=\"%1\" align=\"center\">%2</td>")
         .arg(MailColourName(code), Html(text));
@@ -118,7 +119,7 @@ QString BuildMultiMailBody(const TMultiMailView &view) {
   for (qsizetype c = 0; c < n; ++c) {
     const QString digit = c < view.Scores.size() ? QString(view.Scores[c]) : QString();
     body += QStringLiteral("<td bgcolor=\"%1\" align=\"center\">%2</td>")
-                .arg(MailColourName(CodeOf(digit)), Html(digit)) +
+                .arg(MailColourName(FirstDigitCode(digit)), Html(digit)) +
             kCrLf;
   }
   body += QStringLiteral("</tr></tbody></table>") + kCrLf;

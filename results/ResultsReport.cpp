@@ -24,7 +24,7 @@ constexpr int kResValues = 5;     // Value1 ... Value5 of dsMultiRes
 constexpr int kRightOffset = 5;   // Value6 ... hold the right grid's codes
 
 // A stored cell as a code: its number, -1 when empty (not computed, or no row).
-int CodeOf(const QString &raw) {
+int StoredCode(const QString &raw) {
   bool ok = false;
   const int code = raw.trimmed().toInt(&ok);
   return ok ? code : -1;
@@ -134,13 +134,13 @@ TReportValues SingleReportValues(const TResultsView &view, bool inColor, const Q
   TReportDataset organRows;
   for (int r = 0; r < organs.rowCount(); ++r)
     organRows.append({{QStringLiteral("NAME_NOSOL"), organs.Raw(r, 0)},
-                      {QStringLiteral("KOEF1"), CodeOf(organs.Raw(r, 1))},
-                      {QStringLiteral("KOEF2"), CodeOf(organs.Raw(r, 3))}});
+                      {QStringLiteral("KOEF1"), StoredCode(organs.Raw(r, 1))},
+                      {QStringLiteral("KOEF2"), StoredCode(organs.Raw(r, 3))}});
   const TGradeGridModel &psycho = view.Psycho();
   TReportDataset psychoRows;
   for (int r = 0; r < psycho.rowCount(); ++r)
     psychoRows.append({{QStringLiteral("NAME_NOSOL"), psycho.Raw(r, 0)},
-                       {QStringLiteral("KOEF1"), CodeOf(psycho.Raw(r, 1))}});
+                       {QStringLiteral("KOEF1"), StoredCode(psycho.Raw(r, 1))}});
   values.Datasets[ReportNames::SingleOrgans] = organRows;
   values.Datasets[ReportNames::SinglePsycho] = psychoRows;
   AddSingleWords(values, view.Age());
@@ -161,8 +161,8 @@ TReportDataset MultiFullTable(const TResultsView &view) {
   for (int r = 0; r < left.rowCount(); ++r) {
     TReportRow row = EmptyValues(left.Raw(r, 0), kMultiValues);
     for (int k = 1; k <= n; ++k) {
-      row[QStringLiteral("Value%1").arg(k)] = CodeOf(left.Raw(r, k));
-      row[QStringLiteral("Value%1").arg(kRightOffset + k)] = CodeOf(right.Raw(r, k - 1));
+      row[QStringLiteral("Value%1").arg(k)] = StoredCode(left.Raw(r, k));
+      row[QStringLiteral("Value%1").arg(kRightOffset + k)] = StoredCode(right.Raw(r, k - 1));
     }
     rows.append(row);
   }
@@ -175,7 +175,7 @@ TReportDataset MultiResTable(const TResultsView &view) {
   TReportDataset rows;
   for (int r = 0; r < psycho.rowCount(); ++r) {
     TReportRow row = EmptyValues(psycho.Raw(r, 0), kResValues);
-    for (int k = 1; k <= n; ++k) row[QStringLiteral("Value%1").arg(k)] = CodeOf(psycho.Raw(r, k));
+    for (int k = 1; k <= n; ++k) row[QStringLiteral("Value%1").arg(k)] = StoredCode(psycho.Raw(r, k));
     rows.append(row);
   }
   return rows;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kShowError = QStringLiteral("Не удалось показать окно о программе: ");
+const QString kAboutShowError = QStringLiteral("Не удалось показать окно о программе: ");
 
 bool IsWebLink(const QUrl &url) {
   return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
@@ -157,8 +157,8 @@ void ShowAbout(QWidget *parent) {
     TfAbout window(TAboutInfo::Read(TAboutInfo::DefaultPath()), parent);
     window.exec();
   } catch (const std::exception &e) {
-    AddToLog(kShowError + QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(kShowError + QString::fromUtf8(e.what()), parent);
+    AddToLog(kAboutShowError + QString::fromUtf8(e.what()), rtError);
+    ShowErrorMsg(kAboutShowError + QString::fromUtf8(e.what()), parent);
   }
 }
 

@@ -60,7 +60,7 @@ const QString HelpText = QStringLiteral(
     "необходимость удаления.");
 
 namespace {
-const QString kShowError = QStringLiteral("Не удалось показать окно помощи: ");
+const QString kHelpShowError = QStringLiteral("Не удалось показать окно помощи: ");
 }  // namespace
 
 TfHelp::TfHelp(QWidget *parent) : QDialog(parent) {
@@ -121,7 +121,7 @@ void ShowHelp(QWidget *parent) {
     TfHelp window(parent);
     window.exec();
   } catch (const std::exception &e) {
-    AddToLog(kShowError + QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(kShowError + QString::fromUtf8(e.what()), parent);
+    AddToLog(kHelpShowError + QString::fromUtf8(e.what()), rtError);
+    ShowErrorMsg(kHelpShowError + QString::fromUtf8(e.what()), parent);
   }
 }

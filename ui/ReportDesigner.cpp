@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kShowError = QStringLiteral("Не удалось показать окно редактора шаблонов: ");
+const QString kDesignerShowError = QStringLiteral("Не удалось показать окно редактора шаблонов: ");
 const QString kSaveFailed = QStringLiteral("Не удалось сохранить шаблон в файл \"%1\".");
 const QString kReadFailed =
     QStringLiteral("Не удалось прочитать файл шаблона отчёта \"%1\". Показан исходный шаблон.");
@@ -199,7 +199,7 @@ void ShowReportDesigner(const QString &templateName, const TReportSample &sample
     TfReportDesigner window(templateName, sample, parent);
     window.exec();
   } catch (const std::exception &e) {
-    AddToLog(kShowError + QString::fromUtf8(e.what()), rtError);
-    ShowErrorMsg(kShowError + QString::fromUtf8(e.what()), parent);
+    AddToLog(kDesignerShowError + QString::fromUtf8(e.what()), rtError);
+    ShowErrorMsg(kDesignerShowError + QString::fromUtf8(e.what()), parent);
   }
 }

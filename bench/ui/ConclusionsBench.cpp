@@ -1,10 +1,9 @@
 // The results window for a user with 1,000 results: opening to the single view of the newest result
 // (target <= 300 ms), switching to the multi view of five results or to the trend view (<= 100 ms
 // each). Offscreen, on a real database made from the schema.
+#include "bench/support/BenchDb.h"
 #include "results/ResultsView.h"
 #include "store/DBMain.h"
-#include "store/DbCreate.h"
-#include "store/DbSettings.h"
 #include "ui/Conclusions.h"
 
 #include <QApplication>
@@ -21,62 +20,23 @@ namespace {
 constexpr int kResults = 1000;
 
 // One database for every benchmark: a user with 1,000 results a few hours apart, the codes varied.
-struct TBenchDb {
-  QTemporaryDir dir;
-  TfdmMain dm;
-  TPatientData user;
-  QString error;
-
-  TBenchDb() {
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("Data.fdb"));
-    try {
-      CreateSarvoDatabase(path, QStringLiteral("SYSDBA"), QString());
-    } catch (const TDbError &e) {
-      error = e.message();
-      return;
-    }
-    TDbSettings settings;
-    settings.Path = path;
-    settings.Password.clear();
-    if (!dm.Start(settings)) {
-      error = QStringLiteral("cannot open the database");
-      return;
-    }
-    user.Id = 1;
-    user.Name = QStringLiteral("Пользователь с тысячей тестирований");
-    user.BirthDay = QDate(1975, 4, 5);
-    dm.Post(DataSets::qPatient.insert, {{QStringLiteral("ID_PATIENT"), 1},
-                                        {QStringLiteral("PATIENT_NAME"), user.Name},
-                                        {QStringLiteral("BIRTH_DAY"), user.BirthDay},
-                                        {QStringLiteral("SEX"), 0},
-                                        {QStringLiteral("LAST_MEAS"), QDateTime::currentDateTime()},
-                                        {QStringLiteral("RECEIVER_EMAIL"), QString()},
-                                        {QStringLiteral("PASS"), QString()}});
-    QStringList columns;
-    QStringList values;
-    for (int k = 0; k <= 20; ++k) {
-      columns << QStringLiteral("RES_Y_%1").arg(k) << QStringLiteral("RES_X_%1").arg(k);
-      values << QStringLiteral("mod(:i + %1, 5) + 1").arg(k)
-             << QStringLiteral("mod(:i * 3 + %1, 5) + 1").arg(k);
-    }
-    dm.Post(QStringLiteral(
-                "execute block as declare variable i integer = 0; begin while (:i < %1) do begin "
-                "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, SEM, O_T, ADD_OR, "
-                "ADD_NO, VAL, TAG, %2) values (0, 1, dateadd(:i * 7 hour to timestamp '2024-01-01 08:00'), "
-                "'', 3, 2, mod(:i, 12), mod(:i, 2), 2, mod(:i, 6), mod(:i, 5) + 1, %3); i = :i + 1; end end")
-                .arg(kResults)
-                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+struct TThousandResultsDb : TBenchDb {
+  TThousandResultsDb() {
+    AddUser(QStringLiteral("Пользователь с тысячей тестирований"), QDate(1975, 4, 5));
+    AddResults(kResults, QStringLiteral("dateadd(:i * 7 hour to timestamp '2024-01-01 08:00')"),
+               QStringLiteral("COMMENT, NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG"),
+               QStringLiteral("'', 3, 2, mod(:i, 12), mod(:i, 2), 2, mod(:i, 6), mod(:i, 5) + 1"));
   }
 };
 
-TBenchDb &Db() {
-  static TBenchDb db;
+TBenchDb &ThousandResults() {
+  static TThousandResultsDb db;
   return db;
 }
 
 // The window opened and shown as ShowConclusions shows it, its deferred check held back.
 std::unique_ptr<TfConclusions> OpenWindow() {
-  auto w = std::make_unique<TfConclusions>(&Db().dm, Db().user, false);
+  auto w = std::make_unique<TfConclusions>(&ThousandResults().dm, ThousandResults().user, false);
   w->show();
   w->tCheckBadMeas->stop();
   QCoreApplication::processEvents();
@@ -84,7 +44,8 @@ std::unique_ptr<TfConclusions> OpenWindow() {
 }
 
 void BM_OpenToTheNewestSingleView(benchmark::State &state) {
-  if (!Db().error.isEmpty()) return state.SkipWithError(Db().error.toStdString().c_str());
+  if (!ThousandResults().error.isEmpty())
+    return state.SkipWithError(ThousandResults().error.toStdString().c_str());
   for (auto _ : state) {
     std::unique_ptr<TfConclusions> w = OpenWindow();
     if (w->View().Kind() != TViewKind::Single || w->Measures().Count() != kResults)
@@ -97,7 +58,8 @@ void BM_OpenToTheNewestSingleView(benchmark::State &state) {
 BENCHMARK(BM_OpenToTheNewestSingleView)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_FifthCheckMarkToTheMultiView(benchmark::State &state) {
-  if (!Db().error.isEmpty()) return state.SkipWithError(Db().error.toStdString().c_str());
+  if (!ThousandResults().error.isEmpty())
+    return state.SkipWithError(ThousandResults().error.toStdString().c_str());
   std::unique_ptr<TfConclusions> w = OpenWindow();
   for (int r = 1; r < 4; ++r) w->Measures().SetChecked(r, true);
   for (auto _ : state) {
@@ -114,7 +76,8 @@ void BM_FifthCheckMarkToTheMultiView(benchmark::State &state) {
 BENCHMARK(BM_FifthCheckMarkToTheMultiView)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_MultiViewOfFiveToTheTrendView(benchmark::State &state) {
-  if (!Db().error.isEmpty()) return state.SkipWithError(Db().error.toStdString().c_str());
+  if (!ThousandResults().error.isEmpty())
+    return state.SkipWithError(ThousandResults().error.toStdString().c_str());
   std::unique_ptr<TfConclusions> w = OpenWindow();
   for (int r = 1; r < 5; ++r) w->Measures().SetChecked(r, true);
   for (auto _ : state) {
@@ -131,9 +94,10 @@ BENCHMARK(BM_MultiViewOfFiveToTheTrendView)->Unit(benchmark::kMillisecond)->MinT
 
 // The results layer alone: the statements and the models, no widgets.
 void BM_ResultsLayerViews(benchmark::State &state) {
-  if (!Db().error.isEmpty()) return state.SkipWithError(Db().error.toStdString().c_str());
-  TResultsView view(&Db().dm);
-  view.SetPatient(Db().user);
+  if (!ThousandResults().error.isEmpty())
+    return state.SkipWithError(ThousandResults().error.toStdString().c_str());
+  TResultsView view(&ThousandResults().dm);
+  view.SetPatient(ThousandResults().user);
   const QVector<qint64> ids = {996, 997, 998, 999, 1000};
   for (auto _ : state) {
     switch (state.range(0)) {

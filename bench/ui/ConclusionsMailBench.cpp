@@ -2,14 +2,13 @@
 // "Отправить по почте" (the address typed at once) through tSendMail, the body, the worker, the
 // timeout and its error dialog, the longest gap between two iterations of the window's event loop
 // must stay under 100 ms (max_gap_ms). Offscreen, on a real database made from the schema.
+#include "bench/support/BenchDb.h"
 #include "common/AppPaths.h"
 #include "common/ScriptedDialogService.h"
 #include "mail/MailAccount.h"
 #include "mail/MailSender.h"
 #include "results/ResultsMailer.h"
 #include "store/DBMain.h"
-#include "store/DbCreate.h"
-#include "store/DbSettings.h"
 #include "ui/Conclusions.h"
 
 #include <QAction>
@@ -26,50 +25,14 @@
 namespace {
 
 // A user with five results a day apart.
-struct TMailBenchDb {
-  QTemporaryDir dir;
-  TfdmMain dm;
-  TPatientData user;
-  QString error;
-
+struct TMailBenchDb : TBenchDb {
   TMailBenchDb() {
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("Data.fdb"));
-    try {
-      CreateSarvoDatabase(path, QStringLiteral("SYSDBA"), QString());
-    } catch (const TDbError &e) {
-      error = e.message();
-      return;
-    }
-    TDbSettings settings;
-    settings.Path = path;
-    settings.Password.clear();
-    if (!dm.Start(settings)) {
-      error = QStringLiteral("cannot open the database");
-      return;
-    }
-    user.Id = 1;
-    user.Name = QStringLiteral("Иванов Иван");
-    user.BirthDay = QDate(1980, 2, 3);
-    user.Sex = true;
-    dm.Post(DataSets::qPatient.insert, {{QStringLiteral("ID_PATIENT"), 1},
-                                        {QStringLiteral("PATIENT_NAME"), user.Name},
-                                        {QStringLiteral("BIRTH_DAY"), user.BirthDay},
-                                        {QStringLiteral("SEX"), 1},
-                                        {QStringLiteral("LAST_MEAS"), QDateTime::currentDateTime()},
-                                        {QStringLiteral("RECEIVER_EMAIL"), QString()},
-                                        {QStringLiteral("PASS"), QString()}});
-    QStringList columns;
-    QStringList values;
-    for (int k = 0; k <= 20; ++k) {
-      columns << QStringLiteral("RES_Y_%1").arg(k) << QStringLiteral("RES_X_%1").arg(k);
-      values << QStringLiteral("3") << QStringLiteral("mod(:i + %1, 5) + 1").arg(k);
-    }
-    dm.Post(QStringLiteral(
-                "execute block as declare variable i integer = 0; begin while (:i < 5) do begin "
-                "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, SEM, O_T, ADD_OR, "
-                "ADD_NO, VAL, TAG, %1) values (0, 1, dateadd(:i day to timestamp '2024-01-01 08:00'), "
-                "'', 3, 2, 5, 0, 2, mod(:i, 5) + 1, mod(:i, 6) + 1, %2); i = :i + 1; end end")
-                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    AddUser(QStringLiteral("Иванов Иван"), QDate(1980, 2, 3), true);
+    AddResults(5, QStringLiteral("dateadd(:i day to timestamp '2024-01-01 08:00')"),
+               QStringLiteral("COMMENT, NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG"),
+               QStringLiteral("'', 3, 2, 5, 0, 2, mod(:i, 5) + 1, mod(:i, 6) + 1"),
+               {{QStringLiteral("RES_Y_"), QStringLiteral("3")},
+                {QStringLiteral("RES_X_"), QStringLiteral("mod(:i + %1, 5) + 1")}});
   }
 };
 

@@ -2,10 +2,9 @@
 // user's folder, the closing message answered) and the import from the window (into a database
 // where the user is new), each within 1 s, with the busy cursor and the window repainting; the
 // counter `pause_ms` is the longest time the window went without repainting.
+#include "bench/support/BenchDb.h"
 #include "common/ScriptedDialogService.h"
 #include "store/DBMain.h"
-#include "store/DbCreate.h"
-#include "store/DbSettings.h"
 #include "store/ExportFolders.h"
 #include "ui/Exchange.h"
 
@@ -18,43 +17,25 @@
 
 namespace {
 
-constexpr int kResults = 1000;
+constexpr int kExchangedResults = 1000;
 
-struct TExchangeDb {
-  QTemporaryDir dir;
-  TfdmMain dm;
-  QString error;
-
-  explicit TExchangeDb(const QString &name, bool withResults) {
-    const QString path = QDir(dir.path()).filePath(name);
-    try {
-      CreateSarvoDatabase(path, QStringLiteral("SYSDBA"), QString());
-      TDbSettings settings;
-      settings.Path = path;
-      settings.Password.clear();
-      if (!dm.Start(settings)) throw TDbError(QStringLiteral("cannot open the database"));
-      if (!withResults) return;
-      dm.Post(
-          QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, "
-                         "RECEIVER_EMAIL) values (1, 'Обменов Тысяча', '1970-01-01', 1, current_timestamp, "
-                         "'a@b.ru')"));
-      QStringList columns, values;
-      for (const char *g : {"RES_0_", "RES_1_", "RES_X_", "RES_Y_"})
-        for (int k = 0; k <= 20; ++k) {
-          columns << QString::fromLatin1(g) + QString::number(k);
-          values << QStringLiteral("mod(:i + %1, 5) + 1").arg(k);
-        }
-      dm.Post(QStringLiteral(
-                  "execute block as declare variable i integer = 0; begin while (:i < %1) do begin "
-                  "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, SEM, O_T, ADD_OR, "
-                  "ADD_NO, VAL, TAG, %2) values (0, 1, dateadd(:i * 7 hour to timestamp '2020-01-01 08:00'), "
-                  "'Запись ' || :i, 3, 2, mod(:i, 12), mod(:i, 2), 2, mod(:i, 6), mod(:i, 5) + 1, %3); "
-                  "i = :i + 1; end end")
-                  .arg(kResults)
-                  .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    } catch (const TDbError &e) {
-      error = e.message();
-    }
+// The exporting workstation's database: a user with 1,000 results, every grade column filled; or
+// the importing one's, empty.
+struct TExchangeDb : TBenchDb {
+  TExchangeDb(const QString &name, bool withResults) : TBenchDb(name) {
+    if (!withResults) return;
+    Post(
+        QStringLiteral("insert into PATIENTS (ID_PATIENT, PATIENT_NAME, BIRTH_DAY, SEX, LAST_MEAS, "
+                       "RECEIVER_EMAIL) values (1, 'Обменов Тысяча', '1970-01-01', 1, current_timestamp, "
+                       "'a@b.ru')"));
+    TGradeColumns grades;
+    for (const char *g : {"RES_0_", "RES_1_", "RES_X_", "RES_Y_"})
+      grades.append({QString::fromLatin1(g), QStringLiteral("mod(:i + %1, 5) + 1")});
+    AddResults(
+        kExchangedResults, QStringLiteral("dateadd(:i * 7 hour to timestamp '2020-01-01 08:00')"),
+        QStringLiteral("COMMENT, NUM, SEM, O_T, ADD_OR, ADD_NO, VAL, TAG"),
+        QStringLiteral("'Запись ' || :i, 3, 2, mod(:i, 12), mod(:i, 2), 2, mod(:i, 6), mod(:i, 5) + 1"),
+        grades);
   }
 };
 
@@ -99,7 +80,8 @@ void BM_ExportOf1000FromTheWindow(benchmark::State &state) {
     const TExchangeOutcome outcome = w->Export();
     state.PauseTiming();
     pause = std::max(pause, w->LongestPause());
-    if (outcome != TExchangeOutcome::Done || QFileInfo(w->ExportedFile()).size() != 413 + kResults * 2099)
+    if (outcome != TExchangeOutcome::Done ||
+        QFileInfo(w->ExportedFile()).size() != 413 + kExchangedResults * 2099)
       return state.SkipWithError("the export did not write 1,000 results");
     QFile::remove(w->ExportedFile());  // the next one may fall into the same second
     state.ResumeTiming();
@@ -134,7 +116,7 @@ void BM_ImportOf1000FromTheWindow(benchmark::State &state) {
     const TExchangeOutcome outcome = w.Import();
     state.PauseTiming();
     pause = std::max(pause, w.LongestPause());
-    if (outcome != TExchangeOutcome::Done || w.ImportedCount() != kResults)
+    if (outcome != TExchangeOutcome::Done || w.ImportedCount() != kExchangedResults)
       return state.SkipWithError("the import did not store 1,000 results");
     target.dm.Post(QStringLiteral("delete from PATIENTS where ID_PATIENT>0"));  // the user is new again
     state.ResumeTiming();

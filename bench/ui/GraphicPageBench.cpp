@@ -2,10 +2,9 @@
 // results in the page's period): redrawing the three (a click on "Равномерно", which checks the
 // boxes again: three statements, three series) until the window is painted, target 200 ms; the printed
 // picture of one such graph alongside. Offscreen, on a real database made from the schema.
+#include "bench/support/BenchDb.h"
 #include "results/GraphPainter.h"
 #include "store/DBMain.h"
-#include "store/DbCreate.h"
-#include "store/DbSettings.h"
 #include "ui/Conclusions.h"
 #include "ui/GraphicPage.h"
 
@@ -26,50 +25,11 @@ namespace {
 constexpr int kPoints = 1000;
 
 // A user with 1,000 results 20 minutes apart up to an hour ago: all in the page's default period.
-struct TGraphDb {
-  QTemporaryDir dir;
-  TfdmMain dm;
-  TPatientData user;
-  QString error;
-
+struct TGraphDb : TBenchDb {
   TGraphDb() {
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("Data.fdb"));
-    try {
-      CreateSarvoDatabase(path, QStringLiteral("SYSDBA"), QString());
-    } catch (const TDbError &e) {
-      error = e.message();
-      return;
-    }
-    TDbSettings settings;
-    settings.Path = path;
-    settings.Password.clear();
-    if (!dm.Start(settings)) {
-      error = QStringLiteral("cannot open the database");
-      return;
-    }
-    user.Id = 1;
-    user.Name = QStringLiteral("Пользователь с тысячей тестирований");
-    user.BirthDay = QDate(1975, 4, 5);
-    dm.Post(DataSets::qPatient.insert, {{QStringLiteral("ID_PATIENT"), 1},
-                                        {QStringLiteral("PATIENT_NAME"), user.Name},
-                                        {QStringLiteral("BIRTH_DAY"), user.BirthDay},
-                                        {QStringLiteral("SEX"), 0},
-                                        {QStringLiteral("LAST_MEAS"), QDateTime::currentDateTime()},
-                                        {QStringLiteral("RECEIVER_EMAIL"), QString()},
-                                        {QStringLiteral("PASS"), QString()}});
-    QStringList columns, values;
-    for (int k = 0; k <= 20; ++k) {
-      columns << QStringLiteral("RES_Y_%1").arg(k) << QStringLiteral("RES_X_%1").arg(k);
-      values << QStringLiteral("mod(:i + %1, 5) + 1").arg(k)
-             << QStringLiteral("mod(:i * 3 + %1, 5) + 1").arg(k);
-    }
-    dm.Post(QStringLiteral(
-                "execute block as declare variable i integer = 0; begin while (:i < %1) do begin "
-                "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, COMMENT, NUM, VAL, TAG, %2) "
-                "values (0, 1, dateadd(-(:i * 20 + 60) minute to current_timestamp), '', 3, 3, 3, %3); "
-                "i = :i + 1; end end")
-                .arg(kPoints)
-                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    AddUser(QStringLiteral("Пользователь с тысячей тестирований"), QDate(1975, 4, 5));
+    AddResults(kPoints, QStringLiteral("dateadd(-(:i * 20 + 60) minute to current_timestamp)"),
+               QStringLiteral("COMMENT, NUM, VAL, TAG"), QStringLiteral("'', 3, 3, 3"));
   }
 };
 
@@ -83,14 +43,14 @@ public:
   }
 };
 
-TGraphDb &Db() {
+TBenchDb &GraphPoints() {
   static TGraphDb db;
   return db;
 }
 
 void BM_RedrawThreeGraphsOf1000Points(benchmark::State &state) {
-  if (!Db().error.isEmpty()) return state.SkipWithError(Db().error.toStdString().c_str());
-  TfConclusions window(&Db().dm, Db().user, false);
+  if (!GraphPoints().error.isEmpty()) return state.SkipWithError(GraphPoints().error.toStdString().c_str());
+  TfConclusions window(&GraphPoints().dm, GraphPoints().user, false);
   window.show();
   window.tCheckBadMeas->stop();
   QCoreApplication::processEvents();

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <string>
+
 class TTavDataBase;
 
 struct TDbCommand {
@@ -18,6 +20,9 @@ struct TDbCommand {
 // beside the tools, when it exists; else the defaults), overridden by the environment variables ISC_USER /
 // ISC_PASSWORD.
 void DbCredentials(QString &user, QString &password);
+
+// A text as the UTF-8 the tool prints and writes into JSON.
+inline std::string Utf8(const QString &text) { return text.toStdString(); }
 
 // Prints "sarvo-db: <text>" on stderr and returns 1.
 int DbCommandError(const QString &text);

@@ -32,15 +32,16 @@ bool ParseMoment(const QString &text, bool endOfDay, QDateTime &out) {
 }
 
 // Options "--name value" and flags "--name" after the positional arguments.
-struct TOptions {
+struct TExchangeOptions {
   QStringList positional;
   QMap<QString, QString> values;
   QStringList flags;
   QString error;
 };
 
-TOptions ParseOptions(const QStringList &args, const QStringList &withValue, const QStringList &flags) {
-  TOptions o;
+TExchangeOptions ParseOptions(const QStringList &args, const QStringList &withValue,
+                              const QStringList &flags) {
+  TExchangeOptions o;
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     if (withValue.contains(a)) {
@@ -87,7 +88,7 @@ bool Open(TTavDataBase &db, const QString &path, QString &error) {
 }  // namespace
 
 int RunExport(const QStringList &args) {
-  const TOptions o = ParseOptions(args, {"--user", "--from", "--to", "--out"}, {});
+  const TExchangeOptions o = ParseOptions(args, {"--user", "--from", "--to", "--out"}, {});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
   if (o.positional.size() != 1 || o.values.size() != 4)
     return DbCommandError(QStringLiteral(
@@ -146,7 +147,7 @@ int RunExport(const QStringList &args) {
 }
 
 int RunImport(const QStringList &args) {
-  const TOptions o = ParseOptions(args, {"--into"}, {"--new-user", "--dry-run"});
+  const TExchangeOptions o = ParseOptions(args, {"--into"}, {"--new-user", "--dry-run"});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
   const bool intoGiven = o.values.contains("--into"), newUser = o.flags.contains("--new-user");
   if (o.positional.size() != 2 || (intoGiven && newUser))

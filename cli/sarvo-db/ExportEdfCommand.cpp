@@ -10,7 +10,7 @@
 #include <cstdio>
 
 namespace {
-const QString kUsage = QStringLiteral(
+const QString kEdfUsage = QStringLiteral(
     "использование: sarvo-db export-edf БАЗА (--measuring НОМЕР | --result НОМЕР) --out ФАЙЛ [--with-name] "
     "[--force]");
 }  // namespace
@@ -37,13 +37,13 @@ int RunExportEdf(const QStringList &args) {
     } else if (path.isEmpty()) {
       path = arg;
     } else {
-      return DbCommandError(kUsage);
+      return DbCommandError(kEdfUsage);
     }
   }
   bool ok = false;
   const qint64 id = (measuring.isEmpty() ? result : measuring).toLongLong(&ok);
   if (path.isEmpty() || out.isEmpty() || measuring.isEmpty() == result.isEmpty() || !ok || id <= 0)
-    return DbCommandError(kUsage);
+    return DbCommandError(kEdfUsage);
   // Refused before the database is opened: an existing file stays as it is.
   if (QFileInfo::exists(out) && !force)
     return DbCommandError(QStringLiteral("файл «%1» уже существует (--force заменяет его)").arg(out));

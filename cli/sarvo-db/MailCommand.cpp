@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral("mail PATH --result ID[,ID...] --to ADDRESS [--dry-run]");
+const QString kMailUsage = QStringLiteral("mail PATH --result ID[,ID...] --to ADDRESS [--dry-run]");
 
 struct TMailArgs {
   QString path;
@@ -52,7 +52,7 @@ QString ParseArgs(const QStringList &args, TMailArgs &out) {
     }
   }
   if (positional.size() != 1 || !haveResults || !haveReceiver)
-    return QStringLiteral("использование: sarvo-db ") + kUsage;
+    return QStringLiteral("использование: sarvo-db ") + kMailUsage;
   out.path = positional[0];
   for (const QString &part : results.split(QLatin1Char(','))) {
     bool ok = false;

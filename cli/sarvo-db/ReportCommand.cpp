@@ -27,20 +27,18 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
+const QString kReportUsage = QStringLiteral(
     "использование: sarvo-db report БАЗА --result НОМЕР[,НОМЕР...] [--bw] --pdf ФАЙЛ или БАЗА --user НОМЕР "
     "--graph ПУНКТ[,ПУНКТ...] --from ДАТА --to ДАТА [--risks] [--by-time] [--sheets] --pdf ФАЙЛ");
 
-std::string Utf8(const QString &text) { return text.toStdString(); }
-
-struct TOptions {
+struct TReportOptions {
   QString path;
   QMap<QString, QString> values;
   QStringList flags;
 };
 
 // Options with a value, flags and one positional argument; false with ERROR otherwise.
-bool ParseOptions(const QStringList &args, TOptions &o, QString &error) {
+bool ParseOptions(const QStringList &args, TReportOptions &o, QString &error) {
   const QStringList withValue = {QStringLiteral("--result"), QStringLiteral("--pdf"),
                                  QStringLiteral("--user"),   QStringLiteral("--graph"),
                                  QStringLiteral("--from"),   QStringLiteral("--to")};
@@ -113,7 +111,7 @@ int WriteReport(const QString &name, const TReportValues &values, const QString 
   return 0;
 }
 
-int ResultsReport(TfdmMain &dm, const TOptions &o) {
+int ResultsReport(TfdmMain &dm, const TReportOptions &o) {
   QVector<qint64> ids;
   if (!ParseNumbers(o.values.value(QStringLiteral("--result")), 1, std::numeric_limits<qint64>::max(), ids))
     return DbCommandError(QStringLiteral("--result: нужны номера результатов больше 0"));
@@ -140,7 +138,7 @@ QDate ParseDay(const QString &text) {
   return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
 }
 
-int GraphReport(TfdmMain &dm, const TOptions &o) {
+int GraphReport(TfdmMain &dm, const TReportOptions &o) {
   bool ok = false;
   const qint64 userId = o.values.value(QStringLiteral("--user")).toLongLong(&ok);
   if (!ok || userId <= 0)
@@ -198,13 +196,13 @@ int GraphReport(TfdmMain &dm, const TOptions &o) {
 }  // namespace
 
 int RunReport(const QStringList &args) {
-  TOptions o;
+  TReportOptions o;
   QString error;
   if (!ParseOptions(args, o, error)) return DbCommandError(error);
   const bool results = o.values.contains(QStringLiteral("--result"));
   const bool graphs = o.values.contains(QStringLiteral("--graph"));
   if (o.path.isEmpty() || results == graphs || !o.values.contains(QStringLiteral("--pdf")))
-    return DbCommandError(kUsage);
+    return DbCommandError(kReportUsage);
   if (results &&
       (o.values.contains(QStringLiteral("--user")) || o.values.contains(QStringLiteral("--from")) ||
        o.values.contains(QStringLiteral("--to")) || o.flags.contains(QStringLiteral("--risks")) ||

@@ -20,8 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Utf8(const QString &text) { return text.toStdString(); }
-
 struct TArgs {
   QStringList positional;
   QMap<QString, QString> values;

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string Utf8(const QString &text) { return text.toStdString(); }
-
 // A name on one line of the table: tabs and line breaks become blanks.
 QString OneLine(QString text) {
   for (QChar &c : text)

@@ -19,7 +19,7 @@ struct FormatCase {
   const char *longOut;
 };
 
-const FormatCase kCases[] = {
+const FormatCase kFormatCases[] = {
     // Russian: 24 hours, no designators.
     {"dd.MM.yyyy", ".", "HH:mm", "HH:mm:ss", ":", "", "", "dd.MM.yyyy", "dd.MM", "HH:mm", "HH:mm:ss"},
     // US: AM/PM and a time zone in the locale's formats; the designator is appended once.
@@ -44,7 +44,7 @@ const FormatCase kCases[] = {
 }  // namespace
 
 TEST(DisplayFormats, DerivedFromLocaleFormats) {
-  for (const FormatCase &c : kCases) {
+  for (const FormatCase &c : kFormatCases) {
     SCOPED_TRACE(c.shortDate);
     TLocaleFormats l;
     l.shortDate = c.shortDate;

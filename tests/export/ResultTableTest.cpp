@@ -16,7 +16,7 @@
 
 namespace {
 
-const QDateTime kT0(QDate(2026, 3, 2), QTime(10, 15, 30));
+const QDateTime kTableT0(QDate(2026, 3, 2), QTime(10, 15, 30));
 
 // The rows Python's csv module reads from a file (UTF-8, a byte-order mark allowed).
 QVector<QStringList> PythonCsv(const QString &file, QChar separator) {
@@ -55,7 +55,7 @@ protected:
     QVector<qint64> ids;
     for (int k = 0; k < 5; ++k) {
       TResultRow row;
-      row.Created = kT0.addDays(k);
+      row.Created = kTableT0.addDays(k);
       for (int i = 0; i <= 20; ++i) {
         row.Y << 1 + (i + k) % 5;
         row.X << 1 + (i * 2 + k) % 5;
@@ -93,7 +93,7 @@ TEST_F(ResultTableTest, CsvReadsBackAsTheStoredRows) {
       const QStringList &cells = rows[r + 1];
       ASSERT_EQ(cells.size(), rows[0].size());
       EXPECT_EQ(cells[0].toLongLong(), ids[r]);
-      EXPECT_EQ(cells[1], kT0.addDays(k).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+      EXPECT_EQ(cells[1], kTableT0.addDays(k).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
       // Organ i: functional code at 2 + 2i, energy at 3 + 2i; the states after the organs.
       EXPECT_EQ(cells[2], QString::number(1 + k % 5));
       EXPECT_EQ(cells[3], QString::number(1 + k % 5));
@@ -162,9 +162,9 @@ TEST_F(ResultTableTest, ResultsToolCsvAndJson) {
 }
 
 TEST_F(ResultTableTest, ExportEdfTool) {
-  const qint64 test = AddTest(kT0, 0);
-  const qint64 result = AddResult(kT0.addSecs(60));
-  const qint64 bad = AddMeasuring(kT0.addSecs(120), 0, "h0001hXYZW\r\n");
+  const qint64 test = AddTest(kTableT0, 0);
+  const qint64 result = AddResult(kTableT0.addSecs(60));
+  const qint64 bad = AddMeasuring(kTableT0.addSecs(120), 0, "h0001hXYZW\r\n");
   FDm.Connection().Close();
   const QString path = FDb.Path();
   const QString out = Out(QStringLiteral("cli.edf"));

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QDateTime kT0(QDate(2026, 5, 20), QTime(9, 30));
+const QDateTime kModelT0(QDate(2026, 5, 20), QTime(9, 30));
 
 class MeasuresModelTest : public ResultsDbTest {
 protected:
@@ -17,7 +17,7 @@ protected:
   }
   QVector<qint64> AddResults(int n) {
     QVector<qint64> ids;
-    for (int k = 0; k < n; ++k) ids << AddResultWithSum(FDm, FUser, kT0.addSecs(3600 * k), 54);
+    for (int k = 0; k < n; ++k) ids << AddResultWithSum(FDm, FUser, kModelT0.addSecs(3600 * k), 54);
     return ids;
   }
   int FUser = 0;
@@ -32,7 +32,7 @@ TEST_F(MeasuresModelTest, NewestFirstAndNothingChecked) {
   EXPECT_EQ(FModel.Row(2).Id, ids[0]);
   EXPECT_EQ(FModel.CheckedCount(), 0);
   EXPECT_EQ(FModel.headerData(1, Qt::Horizontal).toString(), "Время теста");
-  EXPECT_EQ(FModel.data(FModel.index(0, 1)).toString(), TMeasuresModel::TimeText(kT0.addSecs(7200)));
+  EXPECT_EQ(FModel.data(FModel.index(0, 1)).toString(), TMeasuresModel::TimeText(kModelT0.addSecs(7200)));
   EXPECT_TRUE(FModel.flags(FModel.index(0, 0)) & Qt::ItemIsUserCheckable);
   EXPECT_FALSE(FModel.flags(FModel.index(0, 2)) & Qt::ItemIsUserCheckable);
 }
@@ -85,7 +85,7 @@ TEST_F(MeasuresModelTest, FailedDeletionIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(FModel.DeleteResults(ids), 0);
   ASSERT_EQ(FDialogs.records().size(), 2);
   EXPECT_EQ(FDialogs.records()[0].message.text,
-            "Ошибка удаления результата тестирования от " + TMeasuresModel::TimeText(kT0) + "!");
+            "Ошибка удаления результата тестирования от " + TMeasuresModel::TimeText(kModelT0) + "!");
 }
 
 TEST_F(MeasuresModelTest, DiaryNoteIsStoredAndMarked) {

@@ -6,8 +6,8 @@
 
 namespace {
 
-const QDate kToday(2026, 6, 1);
-const QDateTime kT0(QDate(2026, 5, 20), QTime(9, 30));
+const QDate kViewToday(2026, 6, 1);
+const QDateTime kViewT0(QDate(2026, 5, 20), QTime(9, 30));
 
 class ResultsViewTest : public ResultsDbTest {
 protected:
@@ -16,7 +16,7 @@ protected:
     FUser.Id = AddTestUser(FDm, QStringLiteral("Петрова Анна"), QDate(1986, 3, 4), 0);
     FUser.Name = QStringLiteral("Петрова Анна");
     FUser.BirthDay = QDate(1986, 3, 4);
-    FView.SetPatient(FUser, kToday);
+    FView.SetPatient(FUser, kViewToday);
   }
   TPatientData FUser;
   TResultsView FView{&FDm};
@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ResultsViewTest, SingleViewRowsTextsAndLight) {
   TResultRow row;
-  row.Created = kT0;
+  row.Created = kViewT0;
   row.Y = {5, 4, 3, 2, 1, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, -1, 3, 3, 4, 2, 5};  // no prostate
   row.X = {5, -1, 3, 2, 1, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, -1, 2, 3};
   row.Val = 4;
@@ -70,7 +70,7 @@ TEST_F(ResultsViewTest, MultiViewOfFiveResultsOldestFirst) {
   QVector<qint64> ids;
   for (int k = 0; k < 5; ++k) {
     TResultRow row;
-    row.Created = kT0.addDays(k);
+    row.Created = kViewT0.addDays(k);
     row.FillY = 1 + k;
     row.FillX = 5 - k;
     row.Val = 1 + k % 5;
@@ -87,21 +87,21 @@ TEST_F(ResultsViewTest, MultiViewOfFiveResultsOldestFirst) {
   EXPECT_EQ(FView.MultiLeft().Text(0, 1), "1");
   EXPECT_EQ(FView.MultiLeft().Text(0, 5), "5");
   EXPECT_EQ(FView.MultiRight().Text(0, 0), "5");
-  EXPECT_EQ(FView.MultiLeft().Caption(1), TResultsView::ResultCaption(kT0));
-  EXPECT_EQ(FView.MultiRight().Caption(0), TResultsView::ResultCaption(kT0));
+  EXPECT_EQ(FView.MultiLeft().Caption(1), TResultsView::ResultCaption(kViewT0));
+  EXPECT_EQ(FView.MultiRight().Caption(0), TResultsView::ResultCaption(kViewT0));
   EXPECT_TRUE(FView.MultiLeft().Caption(1).contains("\r\n"));
   EXPECT_EQ(FView.Lights().size(), 5);
   EXPECT_EQ(FView.Scores(), "12345");
-  EXPECT_EQ(FView.Lights().first().Label, TResultsView::LightLabel(kT0));
+  EXPECT_EQ(FView.Lights().first().Label, TResultsView::LightLabel(kViewT0));
   EXPECT_EQ(FView.SingleResultText(), "");
 }
 
 TEST_F(ResultsViewTest, RightGridStaysBesideTheLeftWhenARiskWasNotComputed) {
   TResultRow a;
-  a.Created = kT0;
+  a.Created = kViewT0;
   a.X = {4, -1, 2};  // the first result has no risk grade for item 1
   TResultRow b;
-  b.Created = kT0.addDays(1);
+  b.Created = kViewT0.addDays(1);
   b.FillY = 4;
   b.X = {5, -1, 1};
   const QVector<qint64> ids = {AddTestResult(FDm, FUser.Id, a), AddTestResult(FDm, FUser.Id, b)};
@@ -127,7 +127,7 @@ TEST_F(ResultsViewTest, TrendViewCountsWithTheSixtyPercentRule) {
   QVector<qint64> ids;
   for (int k = 0; k < 5; ++k) {
     TResultRow row;
-    row.Created = kT0.addDays(k);
+    row.Created = kViewT0.addDays(k);
     row.Y = {first[k], 1 + k};
     row.X = {first[k], 1 + k};
     row.FillY = 4;
@@ -162,7 +162,7 @@ TEST_F(ResultsViewTest, TrendViewCountsWithTheSixtyPercentRule) {
 }
 
 TEST_F(ResultsViewTest, TrendOfOneResultMarksEveryGradeDominant) {
-  const qint64 id = AddResultWithSum(FDm, FUser.Id, kT0, 54);
+  const qint64 id = AddResultWithSum(FDm, FUser.Id, kViewT0, 54);
   ASSERT_TRUE(FView.ShowTrend({id}).isEmpty());
   EXPECT_EQ(FView.MultiLeft().Raw(0, 3), "-1");
   EXPECT_EQ(FView.MultiLeft().Text(0, 3), "1");
@@ -170,8 +170,8 @@ TEST_F(ResultsViewTest, TrendOfOneResultMarksEveryGradeDominant) {
 }
 
 TEST_F(ResultsViewTest, AVanishedResultShowsNothingAndIsNamed) {
-  const qint64 id = AddResultWithSum(FDm, FUser.Id, kT0, 54);
-  const qint64 other = AddResultWithSum(FDm, FUser.Id, kT0.addDays(1), 60);
+  const qint64 id = AddResultWithSum(FDm, FUser.Id, kViewT0, 54);
+  const qint64 other = AddResultWithSum(FDm, FUser.Id, kViewT0.addDays(1), 60);
   FDm.Post(QStringLiteral("delete from MEASURES where ID_MEASURE=:ID"), {{QStringLiteral("ID"), id}});
   EXPECT_EQ(FView.ShowSingle(id), QVector<qint64>{id});
   EXPECT_EQ(FView.Kind(), TViewKind::None);
@@ -182,7 +182,7 @@ TEST_F(ResultsViewTest, AVanishedResultShowsNothingAndIsNamed) {
 }
 
 TEST_F(ResultsViewTest, DatabaseFailureThrowsAndLeavesTheViewEmpty) {
-  const qint64 id = AddResultWithSum(FDm, FUser.Id, kT0, 54);
+  const qint64 id = AddResultWithSum(FDm, FUser.Id, kViewT0, 54);
   ASSERT_TRUE(FView.ShowSingle(id).isEmpty());
   BreakDatabase();
   EXPECT_THROW(FView.ShowSingle(id), TDbError);

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QDateTime kT0 = QDateTime::currentDateTime().addDays(-10);
+const QDateTime kMailT0 = QDateTime::currentDateTime().addDays(-10);
 const QString kStored = QStringLiteral("anna@example.test");
 
 QString Organ(int item) { return QString::fromStdString(OrganNames[item]); }
@@ -87,13 +87,13 @@ protected:
   // risk of 0, the prostate not applicable (-1). Equal organ sums: no inconsistency warning.
   void AddResults() {
     TResultRow older;
-    older.Created = kT0;
+    older.Created = kMailT0;
     older.Y = {5, 4, 3, 2, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, -1, 3, 3, 2, 4, 5};
     older.X = {1, 2, 4, 5};
     older.Val = 2;
     older.Tag = 5;
     TResultRow newer;
-    newer.Created = kT0.addDays(1);
+    newer.Created = kMailT0.addDays(1);
     newer.Y = {1, 2, 3, 4, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, -1, 3, 3, 3, 3, 1};
     newer.X = {5, 4, 3, 2, 1, -1, 0};
     newer.Val = 4;

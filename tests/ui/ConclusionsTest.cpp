@@ -31,7 +31,7 @@
 
 namespace {
 
-const QDateTime kT0 = QDateTime::currentDateTime().addDays(-10);
+const QDateTime kViewT0 = QDateTime::currentDateTime().addDays(-10);
 
 class ConclusionsTest : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ protected:
     QVector<qint64> ids;
     for (int k = 0; k < n; ++k) {
       TResultRow row;
-      row.Created = kT0.addDays(k);
+      row.Created = kViewT0.addDays(k);
       row.FillX = fillX;
       row.Val = 1 + k % 5;
       row.Tag = 2 + k % 4;
@@ -398,7 +398,7 @@ TEST_F(ConclusionsTest, DatabaseFailureWhileLoadingIsReportedAndTheWindowStays) 
 
 TEST_F(ConclusionsTest, DoubleClickOpensTheOrganStateWindowWithTheLightsLevel) {
   TResultRow row;
-  row.Created = kT0;
+  row.Created = kViewT0;
   row.Y = {5, 2};
   row.X = {4, -1};
   row.Val = 4;
@@ -421,8 +421,8 @@ TEST_F(ConclusionsTest, DoubleClickOpensTheOrganStateWindowWithTheLightsLevel) {
 }
 
 TEST_F(ConclusionsTest, InconsistentResultsAreWarnedAboutAfterOpening) {
-  AddResultWithSum(FDm, FUser.Id, kT0, 60);
-  AddResultWithSum(FDm, FUser.Id, kT0.addSecs(600), 48);
+  AddResultWithSum(FDm, FUser.Id, kViewT0, 60);
+  AddResultWithSum(FDm, FUser.Id, kViewT0.addSecs(600), 48);
   Open();
   EXPECT_TRUE(FCalls.isEmpty());  // 100 ms after showing
   WaitForTimers();
@@ -439,9 +439,9 @@ TEST(ConclusionsWarningsTest, TheCheckShowsTheWarningsTheDialogWasMadeFor) {
 }
 
 TEST_F(ConclusionsTest, DeclinedDeletionIsNotOfferedAtTheNextOpening) {
-  AddResultWithSum(FDm, FUser.Id, kT0, 48);
-  const qint64 t2 = AddResultWithSum(FDm, FUser.Id, kT0.addDays(1), 60);
-  AddResultWithSum(FDm, FUser.Id, kT0.addDays(1).addSecs(1800), 60);
+  AddResultWithSum(FDm, FUser.Id, kViewT0, 48);
+  const qint64 t2 = AddResultWithSum(FDm, FUser.Id, kViewT0.addDays(1), 60);
+  AddResultWithSum(FDm, FUser.Id, kViewT0.addDays(1).addSecs(1800), 60);
   FDialogs.answer(mrNo);
   Open();
   WaitForTimers();
@@ -473,7 +473,7 @@ TEST_F(ConclusionsTest, AfterASessionTheMailIsSentOnceAndThePartsAreCalled) {
 TEST_F(ConclusionsTest, NamesAndCommentsAreShownAsPlainText) {
   FUser.Name = QStringLiteral("<b>Иван</b> & <img src=x>");
   TResultRow row;
-  row.Created = kT0;
+  row.Created = kViewT0;
   row.Comment = QStringLiteral("<h1>крупно</h1>");
   AddTestResult(FDm, FUser.Id, row);
   TfConclusions &w = Open();

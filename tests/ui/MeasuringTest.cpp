@@ -12,6 +12,7 @@
 #include "tests/support/EmulatorProcess.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/ui/SessionTimings.h"
 #include "tools/sample-series/SampleSignal.h"
 #include "ui/DlgMeasuring.h"
 #include "ui/Patients.h"
@@ -32,15 +33,6 @@
 
 namespace {
 
-// Pauses of tens of milliseconds; the clock, the bar and the watchdog keep their pace.
-TMeasuringTimings FastTimings() {
-  TMeasuringTimings t;
-  t.startMs = 10;
-  t.measPauseMs = 30;
-  t.testPauseMs = 60;
-  return t;
-}
-
 // The messages, read when a test runs (other libraries' texts are not there yet when this file's
 // statics are made).
 QString LinkLost() { return TPribor::MsgLinkLost; }
@@ -57,7 +49,7 @@ TfMeasuring *SessionWindow() {
 class MeasuringTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    TfMeasuring::SetTimingsForTesting(FastTimings());
+    TfMeasuring::SetTimingsForTesting(FastSessionTimings());
     FConnection = FDb.Connection();
     FWrapper = std::make_unique<TTavDataBase>(FConnection.get());
     ASSERT_TRUE(FWrapper->Connect(QString(), QString(), false));
@@ -182,7 +174,7 @@ protected:
 
 TEST_F(MeasuringTest, ScreenTextsAndTheBarFollowingTheClock) {
   qint64 clock = 1000;
-  TMeasuringTimings t = FastTimings();
+  TMeasuringTimings t = FastSessionTimings();
   t.startMs = 3600 * 1000;  // no test starts
   t.clock = [&clock] { return clock; };
   TfMeasuring::SetTimingsForTesting(t);
@@ -398,7 +390,7 @@ TEST_F(MeasuringTest, EscAtZeroPercentIsAnAbortWithoutQuestion) {
 
 TEST_F(MeasuringTest, DeviceLostByTheWatchdogWhenTheProgressStops) {
   // The bar's clock stands still: five checks without progress while a measurement runs.
-  TMeasuringTimings t = FastTimings();
+  TMeasuringTimings t = FastSessionTimings();
   t.checkWorkMs = 100;
   t.clock = [] { return qint64(5000); };
   TfMeasuring::SetTimingsForTesting(t);

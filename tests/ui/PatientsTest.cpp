@@ -13,6 +13,7 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/ModalHelper.h"
+#include "tests/ui/SessionTimings.h"
 #include "ui/AddPatient.h"
 #include "ui/DlgMeasuring.h"
 #include "ui/Patients.h"
@@ -41,7 +42,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0));
+const QDateTime kPatientsNow(QDate(2026, 6, 1), QTime(12, 0, 0));
 
 struct TUser {
   QString name{};
@@ -50,15 +51,6 @@ struct TUser {
   int tests = 0;  // results of NUM 1 each
   QString email{};
 };
-
-// The session's pauses shortened to tens of milliseconds; its clock, bar and watchdog keep their pace.
-TMeasuringTimings FastTimings() {
-  TMeasuringTimings t;
-  t.startMs = 10;
-  t.measPauseMs = 30;
-  t.testPauseMs = 60;
-  return t;
-}
 
 // Counts the session windows shown.
 class TSessionWatch : public QObject {
@@ -81,7 +73,7 @@ protected:
     settings.Password.clear();
     ASSERT_TRUE(FDm.Start(settings));
     // real sessions with pauses of tens of milliseconds
-    TfMeasuring::SetTimingsForTesting(FastTimings());
+    TfMeasuring::SetTimingsForTesting(FastSessionTimings());
     // every session window shown
     qApp->installEventFilter(&FSessionWatch);
   }
@@ -115,7 +107,7 @@ protected:
   void AddResult(int id) {
     FDm.Post(QStringLiteral("insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM) "
                             "values (0, :ID_PATIENT, :DT_CREATE, 1)"),
-             {{QStringLiteral("ID_PATIENT"), id}, {QStringLiteral("DT_CREATE"), kNow.addDays(-3)}});
+             {{QStringLiteral("ID_PATIENT"), id}, {QStringLiteral("DT_CREATE"), kPatientsNow.addDays(-3)}});
   }
 
   int CountRows(const QString &sql, int id) {
@@ -222,7 +214,7 @@ protected:
   std::unique_ptr<TfPatients> FWindow;
   std::unique_ptr<TEmulatorProcess> FEmulator;
   QString FPort;
-  QDateTime FClock = kNow;
+  QDateTime FClock = kPatientsNow;
   QList<QPair<int, bool>> FResults;
   TSessionWatch FSessionWatch;
   int &FSessions = FSessionWatch.shown;  // session windows shown
@@ -634,9 +626,10 @@ TEST_F(PatientsTest, DeletingAsksAndRemovesTheProfileWithOrWithoutItsExportFiles
 TEST_F(PatientsTest, FatigueRuleFirstTestInformationAndSessionOutcomes) {
   StartEmulator();
   const int fresh = AddUser({QStringLiteral("Новичок")});
-  const int tired = AddUser({QStringLiteral("Уставший"), QString(), kNow.addSecs(-(19 * 60 + 59)), 1});
-  const int rested = AddUser({QStringLiteral("Отдохнувший"), QString(), kNow.addSecs(-20 * 60), 1});
-  const int future = AddUser({QStringLiteral("Из будущего"), QString(), kNow.addSecs(10 * 60), 1});
+  const int tired =
+      AddUser({QStringLiteral("Уставший"), QString(), kPatientsNow.addSecs(-(19 * 60 + 59)), 1});
+  const int rested = AddUser({QStringLiteral("Отдохнувший"), QString(), kPatientsNow.addSecs(-20 * 60), 1});
+  const int future = AddUser({QStringLiteral("Из будущего"), QString(), kPatientsNow.addSecs(10 * 60), 1});
   TfPatients &w = MakeWindow();
   ASSERT_TRUE(w.Ready()) << "the emulator on " << FPort.toStdString() << " was not found";
   EXPECT_TRUE(w.pInstruction->isVisible());
@@ -766,7 +759,7 @@ TEST_F(PatientsTest, SessionStoppedEarlyStillCountsForTheFatigueRule) {
     };
     w.actEdit->trigger();
     EXPECT_EQ(LastMeas(id), stamp);
-    TfMeasuring::SetTimingsForTesting(FastTimings());  // its clock goes with this iteration
+    TfMeasuring::SetTimingsForTesting(FastSessionTimings());  // its clock goes with this iteration
   }
 }
 

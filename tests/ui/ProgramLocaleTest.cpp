@@ -29,13 +29,13 @@ namespace {
 
 // What the program shows for 2026-03-02 09:15:07 and a birth date of 2000-01-01, per locale the
 // tests run under; an empty table for any other locale (the general checks still run).
-struct TShown {
+struct TLocaleShown {
   QString birthDay;
   QString timeText;  // the result list's time
   QString caption;   // a result's caption in the multi view
 };
 
-TShown Expected() {
+TLocaleShown Expected() {
   const QString locale = qEnvironmentVariable("LC_ALL");
   if (locale == QLatin1String("C.UTF-8") || locale == QLatin1String("C") ||
       locale == QLatin1String("ru_RU.UTF-8"))
@@ -56,7 +56,7 @@ bool LooksForeign(const QString &text) {
 }
 
 TEST(ProgramLocale, DatesShowFourDigitYearsAndNoEnglishNames) {
-  const TShown expected = Expected();
+  const TLocaleShown expected = Expected();
   const QString birth = QDate(2000, 1, 1).toString(DateDisplayFormat());
   const QString time = TMeasuresModel::TimeText(kCreated);
   const QString caption = TResultsView::ResultCaption(kCreated);
@@ -104,7 +104,7 @@ TEST(ProgramLocale, CalendarsAndDateFieldsSpeakRussianNumbersStayTheSystems) {
 }
 
 TEST(ProgramLocale, TheUserEditorAndTheUserPageShowTheProgramsDates) {
-  const TShown expected = Expected();
+  const TLocaleShown expected = Expected();
   TTestDialogs dialogs;
   TfAddPatient editor;
   editor.SetData({1, QStringLiteral("Анна"), QDate(2000, 1, 1), false, QString(), QString()});
