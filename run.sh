@@ -16,8 +16,14 @@ case "$mode" in
 esac
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# only what runs here (the program, its tools, the emulator); ./test.sh builds the tests as well
-cmake --build build -j "$(nproc)" --target programs
+# only what this mode runs (./test.sh builds the rest): the program with sarvo-db for its database;
+# --demo adds the emulator and sarvo-device (the remembered port); --sample the analysis tools
+case "$mode" in
+  "") targets=(sarvo sarvo-db sarvo_data) ;;
+  --demo) targets=(sarvo sarvo-db sarvo_data sarvo-device-emulator sarvo-device) ;;
+  --sample) targets=(sarvo-make-sample sarvo-analyze) ;;
+esac
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 if [ "$mode" = "--sample" ]; then
   # A generated four-measurement series, analysed by the command-line tool.

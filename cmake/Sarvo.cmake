@@ -83,6 +83,9 @@ function(sarvo_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARGN})
   endif()
+  # The tests spend their time in the libraries they test, which keep full optimisation; their own
+  # code is compiled for a quicker build.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_compile_definitions(${name} PRIVATE
     SARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SARVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
