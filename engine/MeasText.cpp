@@ -245,11 +245,10 @@ TReadSignals ReadStoredTextSignals(const std::string &storedText) {
   int tokenLength = 0;
 
   auto close = [&]() {
-    TReadSignal s;
+    TReadSignal &s = result.emplace_back();
     s.samples = buffer;
     s.sampleCount = position;
     s.normalizedValue = lastValue;
-    result.push_back(s);
     position = 0;
   };
 

@@ -11,12 +11,12 @@
 namespace FuzzReadBack {
 
 // Every measurement read is a 128 KiB array, which the address checker maps and unmaps on its
-// own: texts of more separators than a series of eight measurements needs are left out, so that
-// the run spends its time on the parsing rather than on those arrays.
+// own: texts of more measurements than a series of six are left out (a run of '@' is one separator),
+// so that the run spends its time on the parsing rather than on those arrays.
 inline bool TooManySeparators(const std::string &text) {
   int count = 0;
-  for (char c : text)
-    if (c == '@' && ++count > 24) return true;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '@' && (i == 0 || text[i - 1] != '@') && ++count > 5) return true;
   return false;
 }
 
