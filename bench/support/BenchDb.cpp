@@ -64,10 +64,11 @@ void TBenchDb::AddResults(int count, const QString &created, const QString &colu
       gradeColumns << prefix + QString::number(k);
       gradeValues << QString(value).arg(k);
     }
-  Post(QStringLiteral("execute block as declare variable i integer = 0; begin while (:i < %1) do begin "
-                      "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, %2, %3) values (0, 1, %4, %5, "
-                      "%6); i = :i + 1; end end")
-           .arg(count)
-           .arg(columns, gradeColumns.join(QStringLiteral(", ")), created, values,
-                gradeValues.join(QStringLiteral(", "))));
+  Post(
+      QStringLiteral("execute block as declare variable i integer = 0; begin while (:i < %1) do begin "
+                     "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, %2, %3) values (0, 1, %4, %5, "
+                     "%6); i = :i + 1; end end")
+          .arg(count)
+          .arg(columns, gradeColumns.join(QStringLiteral(", ")), created, values,
+               gradeValues.join(QStringLiteral(", "))));
 }
