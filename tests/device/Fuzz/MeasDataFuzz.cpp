@@ -28,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size != MeasDataBytes && ((*samples)[0] != 0x1234 || (*samples)[MeasSamples - 1] != 0x4321))
     std::abort();
 
-  for (size_t at = 0; at < stream.size(); at += size)
-    std::memcpy(stream.data() + at, data, std::min(size, stream.size() - at));
+  // the input repeated: copied once, then the filled part doubled (a whole number of inputs each time)
+  size_t filled = std::min(size, stream.size());
+  std::memcpy(stream.data(), data, filled);
+  while (filled < stream.size()) {
+    const size_t more = std::min(filled, stream.size() - filled);
+    std::memcpy(stream.data() + filled, stream.data(), more);
+    filled += more;
+  }
   if (!MeasData::DecodeMeasData(stream, *samples)) std::abort();
   // each sample is the two bytes of its place in its block, low byte first: the first and the
   // last sample of every block
