@@ -29,6 +29,7 @@ int DbCommandError(const QString &text);
 
 class TTavDataBase;
 class TfdmMain;
+struct TPatientData;
 
 // Why the database at path could not be opened, in Russian: held by the running program (or
 // another process), refused login, or Firebird's own text.
@@ -36,6 +37,8 @@ QString DbOpenError(const QString &path, const TTavDataBase &db);
 // Starts the data module on the database at path with the tool's credentials (the program's
 // start-up: pending upgrade script, the write check); false with the reason in error.
 bool OpenDbModule(TfdmMain &dm, const QString &path, QString &error);
+// One user as the results window shows it; false when there is no such user.
+bool ReadPatient(TfdmMain &dm, qint64 id, TPatientData &patient);
 // The results of one user put in the window's order of checked results (oldest first); their owner
 // in owner. False with the reason in error when a result does not exist or the results belong to
 // different users.

@@ -12,11 +12,8 @@
 #include "results/ResultsView.h"
 #include "results/ViewMail.h"
 #include "store/DBMain.h"
-#include "store/DbSettings.h"
-#include "store/ResultQueries.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -78,30 +75,12 @@ QString ParseArgs(const QStringList &args, TMailArgs &out) {
 // The view of the results as the results window shows them when they are checked: one result the
 // single view, several side by side, oldest first. An empty text on success, else what is wrong.
 QString ShowResults(TfdmMain &dm, const QVector<qint64> &wanted, TResultsView &view) {
+  QVector<qint64> ids = wanted;
   qint64 owner = 0;
-  QVector<QPair<QDateTime, qint64>> order;
-  for (qint64 id : wanted) {
-    const TDbRows rows = dm.Open(ResultSql::MeasureOwner, {{QStringLiteral("ID_MEASURE"), id}});
-    if (rows.RowCount() == 0) return QStringLiteral("нет результата %1").arg(id);
-    const qint64 user = rows.Value(0, QStringLiteral("ID_PATIENT")).toLongLong();
-    if (owner != 0 && user != owner) return QStringLiteral("результаты принадлежат разным пользователям");
-    owner = user;
-    const TDbRows time = dm.Open(ResultSql::MeasureTime, {{QStringLiteral("ID_MEASURE"), id}});
-    order.append({time.Value(0, QStringLiteral("DT_CREATE")).toDateTime(), id});
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto &x, const auto &y) { return x.first < y.first; });
-  QVector<qint64> ids;
-  for (const auto &o : order) ids << o.second;
-
-  const TDbRows user = dm.Open(ResultSql::PatientById, {{QStringLiteral("ID_PATIENT"), owner}});
-  if (user.RowCount() == 0) return QStringLiteral("нет пользователя %1").arg(owner);
+  QString error;
+  if (!OrderResultsOfOneUser(dm, ids, owner, error)) return error;
   TPatientData patient;
-  patient.Id = int(owner);
-  patient.Name = user.Value(0, QStringLiteral("PATIENT_NAME")).toString();
-  patient.BirthDay = user.Value(0, QStringLiteral("BIRTH_DAY")).toDate();
-  patient.Sex = user.Value(0, QStringLiteral("SEX")).toInt() == 1;
-  patient.Email = user.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString();
+  if (!ReadPatient(dm, owner, patient)) return QStringLiteral("нет пользователя %1").arg(owner);
   view.SetPatient(patient);
   const QVector<qint64> missing = ids.size() == 1 ? view.ShowSingle(ids.first()) : view.ShowMulti(ids);
   if (!missing.isEmpty()) return QStringLiteral("нет результата %1").arg(missing.first());

@@ -16,7 +16,6 @@
 #include "results/ResultsReport.h"
 #include "results/ResultsView.h"
 #include "store/DBMain.h"
-#include "store/ResultQueries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,25 +74,6 @@ bool ParseNumbers(const QString &text, qint64 low, qint64 high, QVector<qint64> 
   return !numbers.isEmpty();
 }
 
-bool OpenDatabase(TfdmMain &dm, const QString &path, QString &error) {
-  if (!QFileInfo::exists(path) && !path.contains(QLatin1Char(':'))) {
-    error = QStringLiteral("нет такой базы данных: ") + path;
-    return false;
-  }
-  return OpenDbModule(dm, path, error);
-}
-
-bool ReadUser(TfdmMain &dm, qint64 id, TPatientData &patient) {
-  const TDbRows rows = dm.Open(ResultSql::PatientById, {{QStringLiteral("ID_PATIENT"), id}});
-  if (rows.RowCount() == 0) return false;
-  patient.Id = int(id);
-  patient.Name = rows.Value(0, QStringLiteral("PATIENT_NAME")).toString();
-  patient.BirthDay = rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate();
-  patient.Sex = rows.Value(0, QStringLiteral("SEX")).toInt() == 1;
-  patient.Email = rows.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString();
-  return true;
-}
-
 // Loads the template of Data/ beside the tool, fills it and writes the PDF; a template or output
 // error is reported with the operator's message (file and line).
 int WriteReport(const QString &name, const TReportValues &values, const QString &pdf) {
@@ -121,7 +101,8 @@ int ResultsReport(TfdmMain &dm, const TReportOptions &o) {
   QString error;
   if (!OrderResultsOfOneUser(dm, ids, owner, error)) return DbCommandError(error);
   TPatientData patient;
-  if (!ReadUser(dm, owner, patient)) return DbCommandError(QStringLiteral("нет пользователя %1").arg(owner));
+  if (!ReadPatient(dm, owner, patient))
+    return DbCommandError(QStringLiteral("нет пользователя %1").arg(owner));
   TResultsView view(&dm);
   view.SetPatient(patient);
   const QVector<qint64> missing = ids.size() == 1 ? view.ShowSingle(ids.first()) : view.ShowMulti(ids);
@@ -153,7 +134,7 @@ int GraphReport(TfdmMain &dm, const TReportOptions &o) {
     return DbCommandError(QStringLiteral("--from и --to: даты в виде гггг-ММ-дд"));
   if (from > to) return DbCommandError(QStringLiteral("--from позже --to"));
   TPatientData patient;
-  if (!ReadUser(dm, userId, patient))
+  if (!ReadPatient(dm, userId, patient))
     return DbCommandError(QStringLiteral("нет пользователя %1").arg(userId));
   // The items the graph page lists for the user's sex.
   QVector<TOrganItem> list;
@@ -211,7 +192,7 @@ int RunReport(const QStringList &args) {
   if (graphs && o.flags.contains(QStringLiteral("--bw")))
     return DbCommandError(QStringLiteral("--bw только для --result (графики печатаются как нарисованы)"));
   TfdmMain dm;
-  if (!OpenDatabase(dm, o.path, error)) return DbCommandError(error);
+  if (!OpenDbModule(dm, o.path, error)) return DbCommandError(error);
   try {
     return results ? ResultsReport(dm, o) : GraphReport(dm, o);
   } catch (const TDbError &e) {

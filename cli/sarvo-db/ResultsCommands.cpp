@@ -8,7 +8,6 @@
 #include "results/ResultTexts.h"
 #include "results/ResultsView.h"
 #include "store/DBMain.h"
-#include "store/DbSettings.h"
 #include "store/ResultQueries.h"
 
 #include <QFileInfo>
@@ -47,17 +46,6 @@ TArgs Parse(const QStringList &args, const QStringList &withValue, const QString
     }
   }
   return a;
-}
-
-bool ReadPatient(TfdmMain &dm, qint64 id, TPatientData &patient) {
-  const TDbRows rows = dm.Open(ResultSql::PatientById, {{QStringLiteral("ID_PATIENT"), id}});
-  if (rows.RowCount() == 0) return false;
-  patient.Id = int(id);
-  patient.Name = rows.Value(0, QStringLiteral("PATIENT_NAME")).toString();
-  patient.BirthDay = rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate();
-  patient.Sex = rows.Value(0, QStringLiteral("SEX")).toInt() == 1;
-  patient.Email = rows.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString();
-  return true;
 }
 
 json ColourJson(const QVariant &fill) {
@@ -210,6 +198,17 @@ void PrintView(const TResultsView &view) {
 }
 
 }  // namespace
+
+bool ReadPatient(TfdmMain &dm, qint64 id, TPatientData &patient) {
+  const TDbRows rows = dm.Open(ResultSql::PatientById, {{QStringLiteral("ID_PATIENT"), id}});
+  if (rows.RowCount() == 0) return false;
+  patient.Id = int(id);
+  patient.Name = rows.Value(0, QStringLiteral("PATIENT_NAME")).toString();
+  patient.BirthDay = rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate();
+  patient.Sex = rows.Value(0, QStringLiteral("SEX")).toInt() == 1;
+  patient.Email = rows.Value(0, QStringLiteral("RECEIVER_EMAIL")).toString();
+  return true;
+}
 
 bool OrderResultsOfOneUser(TfdmMain &dm, QVector<qint64> &ids, qint64 &owner, QString &error) {
   owner = 0;
