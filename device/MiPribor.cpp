@@ -240,7 +240,14 @@ bool TPribor::WaitUntil(const std::function<bool()> &done, const std::function<b
   return done();
 }
 
+void TPribor::AwaitDroppedStream() {
+  if (!FDiscardingData) return;
+  WaitUntil([this] { return !FDiscardingData; },
+            [this] { return Tick() > FLastDataInTime + MeasWatchdogMs; });
+}
+
 std::vector<uint8_t> TPribor::Meas(int32_t points, int32_t period) {
+  AwaitDroppedStream();
   FMeasResult = false;
   FLastDataInTime = Tick();
   FDataMarker = false;
@@ -282,6 +289,7 @@ bool TPribor::DeviceFuncion(const std::vector<uint8_t> &Data, uint8_t &Res1, uin
   FFuncDone = false;
   Res1 = 0;
   Res2 = 0;
+  AwaitDroppedStream();
   const qint64 deadline = Tick() + DeviceFunctionTimeoutMs;
   try {
     SendCommand(CmdDeviceFunction, Data);

@@ -141,6 +141,9 @@ private:
   bool ProbePort(const QString &name);
   // Runs the event loop until done() or expired() holds; true when done() holds.
   bool WaitUntil(const std::function<bool()> &done, const std::function<bool()> &expired);
+  // Waits while a dropped stream still comes in (see FDiscardingData), so that no answer to what
+  // is asked next arrives in one chunk with its tail and is taken for data.
+  void AwaitDroppedStream();
   qint64 Tick() const { return FClock.elapsed(); }
   void Trace(const char *direction, const uint8_t *bytes, size_t count);
   // Emits the signal from the event loop, after the current handler.

@@ -438,6 +438,41 @@ TEST(Pribor, AfterAnAbandonedStreamFallsQuietAnswersCountAgain) {
   EXPECT_EQ(f.pribor->SNData(), 0x31003039u);
 }
 
+TEST(Pribor, TheNextMeasurementWaitsUntilAStoppedOnesDataAreThrough) {
+  // The device sends a stopped measurement's data to their end, and answers what it is asked next
+  // right behind them: in one chunk with their tail, where the answer would be taken for data.
+  Fixture f;
+  f.pribor->Init("ttyX");
+  f.port->deliver(Identity());
+  f.measuringDevice(DataChunks({4000, 4000}));
+  int chunks = 0;
+  const auto stopAtTheSecond = QObject::connect(f.pribor.get(), &TPribor::measProgress, [&] {
+    if (++chunks == 2) f.pribor->StopMeasing();
+  });
+  f.pribor->Meas(65536, 1526);
+  QObject::disconnect(stopAtTheSecond);
+  QByteArray tail = DataChunks({int(MeasDataBytes) - 8000}).first();
+  f.port->device = [&](const QByteArray &frame) -> QList<QByteArray> {
+    if (Command(frame) != 17) return {};
+    const bool start = frame.at(6) == 2;
+    const QByteArray piece = tail.left(start ? tail.size() : tail.size() / 2);
+    tail.remove(0, piece.size());
+    QList<QByteArray> out{piece + (start ? Status(2) : Status(1))};
+    if (start) out += DataChunks(WholeStream());
+    return out;
+  };
+  // Nothing asked: the tail comes on its own.
+  QTimer::singleShot(TPribor::ParamsDelayMs + 700, [&] {
+    const QByteArray rest = tail;
+    tail.clear();
+    if (!rest.isEmpty()) f.port->deliver(rest);
+  });
+  const auto data = f.pribor->Meas(65536, 1526);
+  EXPECT_TRUE(f.pribor->MeasResult());
+  EXPECT_EQ(data.size(), MeasDataBytes);
+  EXPECT_TRUE(f.dialogs.records().isEmpty());
+}
+
 namespace {
 
 // A measurement's stream as the device sends it: 32 blocks, each 5A, the address, 12, the first
