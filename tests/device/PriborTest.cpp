@@ -446,11 +446,10 @@ TEST(Pribor, TheNextMeasurementWaitsUntilAStoppedOnesDataAreThrough) {
   f.port->deliver(Identity());
   f.measuringDevice(DataChunks({4000, 4000}));
   int chunks = 0;
-  const auto stopAtTheSecond = QObject::connect(f.pribor.get(), &TPribor::measProgress, [&] {
-    if (++chunks == 2) f.pribor->StopMeasing();
+  QObject::connect(f.pribor.get(), &TPribor::measProgress, [&] {
+    if (++chunks == 2) f.pribor->StopMeasing();  // the first measurement only
   });
   f.pribor->Meas(65536, 1526);
-  QObject::disconnect(stopAtTheSecond);
   QByteArray tail = DataChunks({int(MeasDataBytes) - 8000}).first();
   f.port->device = [&](const QByteArray &frame) -> QList<QByteArray> {
     if (Command(frame) != 17) return {};
