@@ -8,13 +8,13 @@
 #include "store/TavDataBase.h"
 #include "store/TavLogs.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -139,29 +139,41 @@ QStringList GroupColumns(int items) {
   return columns;
 }
 
-// The columns that make a stored result the same as a record of a file: its owner, time, comment,
-// summary values and the first five items of every group.
-QStringList MatchingColumns(TSxpLayout layout) {
-  return QStringList{"ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) + GroupColumns(5);
-}
-
 // The MEASURES columns an import stores, in the order of PutRecordValues.
 QStringList MeasureColumns(TSxpLayout layout) {
   return QStringList{"ID_MEASURE", "ID_PATIENT", "DT_CREATE", "COMMENT"} + SummaryColumns(layout) +
          GroupColumns(int(Sxp::kItems));
 }
 
-// The export's record of the cursor's current row; numberColumns: the summary columns, then the
-// RES_ groups, in the record's order.
-TSxpRecord RecordOfCurrentRow(TTavDataBase &db, const QStringList &numberColumns) {
+// The import's statement of a new result; the key comes back.
+QString InsertSql(TSxpLayout layout) {
+  const QStringList columns = MeasureColumns(layout);
+  QStringList params;
+  for (const QString &c : columns) params << QLatin1Char(':') + c;
+  return QStringLiteral("insert into MEASURES (") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(") values (") + params.join(QStringLiteral(", ")) +
+         QStringLiteral(") returning ID_MEASURE");
+}
+
+// The numbers of a record in its order: the summary columns, then the RES_ groups.
+const QStringList &RecordNumberColumns() {
+  static const QStringList columns = SummaryColumns(TSxpLayout::V3) + GroupColumns(int(Sxp::kItems));
+  return columns;
+}
+
+// A stored result as an export file holds it: each number as the low byte of its integer value (a
+// NULL as 0), DT_CREATE to the second, the comment cut to the 1000 code units of its area. field
+// gives the value of a column of the stored row.
+TSxpRecord FileRecordOf(const std::function<QVariant(const QString &)> &field) {
+  const QStringList &numberColumns = RecordNumberColumns();
   TSxpRecord r;
   int k = 0;
-  auto nextByte = [&] { return uint8_t(db.QueryResField(numberColumns[k++]).toLongLong() & 0xFF); };
-  for (uint8_t *field : {&r.num, &r.sem, &r.oT, &r.addOr, &r.addNo, &r.val, &r.tag}) *field = nextByte();
+  auto nextByte = [&] { return uint8_t(field(numberColumns[k++]).toLongLong() & 0xFF); };
+  for (uint8_t *value : {&r.num, &r.sem, &r.oT, &r.addOr, &r.addNo, &r.val, &r.tag}) *value = nextByte();
   for (auto &group : r.res)
     for (int8_t &item : group) item = int8_t(nextByte());
-  r.created = ToSxp(db.QueryResField(QStringLiteral("DT_CREATE")).toDateTime());
-  const QString text = db.QueryResField(QStringLiteral("COMMENT")).toString();
+  r.created = ToSxp(field(QStringLiteral("DT_CREATE")).toDateTime());
+  const QString text = field(QStringLiteral("COMMENT")).toString();
   r.comment.assign(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
   if (r.comment.size() > Sxp::kCommentUnits) {
     r.comment.resize(Sxp::kCommentUnits);
@@ -169,6 +181,103 @@ TSxpRecord RecordOfCurrentRow(TTavDataBase &db, const QStringList &numberColumns
   }
   return r;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The same result. A file holds each number as a byte, the time to the second and the comment in
+// 1000 code units; a result a session stored has its time to the millisecond and its numbers as
+// they came. A record of a file and a stored result are the same result when they are the same as
+// the file holds them: the time, the comment's own characters, the summary values and the first
+// five items of every group. Of the same result only the items after the fifth can differ; the
+// import writes those that the file holds otherwise and nothing else, so the stored time and
+// values keep their precision.
+
+constexpr int kMatchedItems = 5;
+
+QByteArray SameResultKey(TSxpLayout layout, const TSxpRecord &r) {
+  QByteArray key;
+  const TSxpDateTime &t = r.created;
+  const uint8_t moment[] = {uint8_t(t.year), uint8_t(t.year >> 8), t.month, t.day, t.hour, t.minute,
+                            t.second};
+  key.append(reinterpret_cast<const char *>(moment), sizeof moment);
+  const uint8_t summary[] = {r.num, r.sem, r.oT, r.addOr, r.addNo, r.val, r.tag};
+  key.append(reinterpret_cast<const char *>(summary), layout == TSxpLayout::V3 ? 7 : 5);
+  for (const auto &group : r.res) key.append(reinterpret_cast<const char *>(group.data()), kMatchedItems);
+  const QString comment = CommentText(r.comment);
+  key.append(reinterpret_cast<const char *>(comment.utf16()), comment.size() * 2);
+  return key;
+}
+
+// An item of a group: its column is kGroupPrefixes[group] + item ("RES_X_7").
+struct TGroupItem {
+  size_t group;
+  size_t item;
+  QString Column() const { return QString::fromLatin1(kGroupPrefixes[group]) + QString::number(item); }
+};
+
+// The items after the fifth of every group that a record holds otherwise than the stored result it
+// is the same as.
+QVector<TGroupItem> ChangedItems(const TSxpRecord &stored, const TSxpRecord &record) {
+  QVector<TGroupItem> changed;
+  for (size_t g = 0; g < Sxp::kGroups; ++g)
+    for (size_t i = kMatchedItems; i < Sxp::kItems; ++i)
+      if (stored.res[g][i] != record.res[g][i]) changed.push_back({g, i});
+  return changed;
+}
+
+// The results of one user that the records of a file are matched against: those stored before the
+// import (record 0) and those the import stores (the number of the record that stored it).
+class TUserResults {
+public:
+  struct TEntry {
+    qint64 id = 0;  // 0: not known (a look at an import stores nothing)
+    int record = 0;
+    QDateTime created;  // as stored
+    TSxpRecord data;    // as a file holds it
+  };
+
+  explicit TUserResults(TSxpLayout layout) : FLayout(layout) {}
+
+  // Reads the user's stored results; false when they cannot be read.
+  bool Load(TTavDataBase &db, qint64 owner) {
+    db.NoLogsThisQuery();
+    const bool read = db.ExecSQLRes(
+        QStringLiteral("select * from MEASURES where ID_PATIENT=:ID_PATIENT order by ID_MEASURE"), {owner});
+    const auto field = [&db](const QString &name) { return db.QueryResField(name); };
+    for (; read && !db.QueryResEof(); db.QueryResNext(1))
+      add({field(QStringLiteral("ID_MEASURE")).toLongLong(), 0,
+           field(QStringLiteral("DT_CREATE")).toDateTime(), FileRecordOf(field)});
+    db.QueryResClose();
+    return read;
+  }
+
+  // The results a record is the same as, oldest first.
+  QList<int> Same(const TSxpRecord &record) const {
+    QList<int> same = FByKey.values(SameResultKey(FLayout, record));
+    std::sort(same.begin(), same.end());
+    return same;
+  }
+  const TEntry &Entry(int index) const { return FEntries[index]; }
+
+  // A result stored for a record of the file.
+  void Stored(qint64 id, int recordNumber, const TSxpRecord &record) {
+    add({id, recordNumber, ToQt(record.created), record});
+  }
+  // The items after the fifth of a result written from a record.
+  void Changed(int index, const TSxpRecord &record) {
+    for (size_t g = 0; g < Sxp::kGroups; ++g)
+      for (size_t i = kMatchedItems; i < Sxp::kItems; ++i) FEntries[index].data.res[g][i] = record.res[g][i];
+  }
+
+private:
+  void add(TEntry entry) {
+    FByKey.insert(SameResultKey(FLayout, entry.data), FEntries.size());
+    FEntries << std::move(entry);
+  }
+
+  TSxpLayout FLayout;
+  QVector<TEntry> FEntries;
+  QMultiHash<QByteArray, int> FByKey;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The steps of an import: reading the file, asking the operator, matching the user, storing.
@@ -243,7 +352,7 @@ TImportTarget AskForTarget(const TFileUser &user, int resultCount, bool userFoun
   const QString question = user.name + QStringLiteral(", ") +
                            (user.sex == 1 ? QStringLiteral("мужчина") : QStringLiteral("женщина")) +
                            QStringLiteral(", ") + user.birthDay.toString(DateDisplayFormat()) +
-                           QStringLiteral(".\r\n") + QStringLiteral("Количество тестов: ") +
+                           QStringLiteral(".\r\n") + QStringLiteral("Количество результатов: ") +
                            QString::number(resultCount) + QStringLiteral(".\r\n");
   if (userFound) {
     const uint8_t answer =
@@ -293,40 +402,100 @@ void PutRecordValues(TSxpLayout layout, const TSxpRecord &r, qint64 owner, QVari
     for (int8_t v : group) *next++ = int(v);
 }
 
-// Storing: every record of the file with one prepared statement; what was stored is committed also
-// when a later record fails. Returns the failure's message, or empty.
-QString StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, int &stored,
-                     const std::function<void(int)> &step) {
+// What storing the records of a file achieved.
+struct TStoreOutcome {
+  QString failure;   // the failure's message, or empty
+  int taken = 0;     // records stored or found stored
+  int added = 0;     // ... of them stored as new results
+  QDateTime newest;  // the newest time of the results taken
+};
+
+// Storing: every record of the file that is not the same as a result of the owner becomes a new
+// result; of a record that is, only the items the file holds otherwise are written. What was stored
+// is committed also when a later record fails.
+TStoreOutcome StoreRecords(TTavDataBase &db, TImportFile &file, qint64 owner, bool ownerIsNew,
+                           const std::function<void(int)> &step) {
   TSxpReader &reader = file.Reader();
   const TSxpLayout layout = reader.Layout();
-  QString failure;
-  QVariantList values;
-  if (db.PrepareBatch(TDataExchange::UpdateOrInsertSql(layout))) {
-    for (;;) {
-      TSxpRecord record;
-      const TSxpStatus status = reader.ReadRecord(record);
-      if (status == TSxpStatus::End) break;
-      if (status == TSxpStatus::RecordUnreadable) {
-        failure = RecordUnreadable + file.ReadFailureCode();
-        break;
-      }
-      if (status != TSxpStatus::Ok) {
-        failure = RecordInvalid;
-        break;
-      }
-      PutRecordValues(layout, record, owner, values);
-      if (!db.ExecBatch(values)) {
-        failure = StoreFailed;
-        break;
-      }
-      ++stored;
-      if (step) step(stored);
-    }
-  } else {
-    failure = StoreFailed;
+  TStoreOutcome out;
+  TUserResults results(layout);
+  if (!ownerIsNew && !results.Load(db, owner)) {
+    out.failure = StoreFailed;
+    return out;
   }
-  if (!db.CommitBatch() && failure.isEmpty()) failure = StoreFailed;
-  return failure;
+  const QString insertSql = InsertSql(layout);
+  QString prepared;  // the statement of the batch
+  auto run = [&](const QString &sql, const QVariantList &values, TDbRows *returned) {
+    if (prepared != sql) {
+      prepared = sql;
+      if (!db.PrepareBatch(sql)) return false;
+    }
+    return db.ExecBatch(values, returned);
+  };
+  QVariantList values;
+  for (int number = 1;; ++number) {
+    TSxpRecord record;
+    const TSxpStatus status = reader.ReadRecord(record);
+    if (status == TSxpStatus::End && number > 1) break;
+    // a file that ends where its first record should begin ends early: it holds no record at all
+    if (status == TSxpStatus::RecordUnreadable || status == TSxpStatus::End) {
+      out.failure = RecordUnreadable + file.ReadFailureCode();
+      break;
+    }
+    if (status != TSxpStatus::Ok) {
+      out.failure = RecordInvalid;
+      break;
+    }
+    const QList<int> same = results.Same(record);
+    QDateTime created = ToQt(record.created);
+    bool ok = true;
+    if (same.isEmpty()) {
+      PutRecordValues(layout, record, owner, values);
+      TDbRows key;
+      ok = run(insertSql, values, &key);
+      if (ok) {
+        results.Stored(key.Value(0, QStringLiteral("ID_MEASURE")).toLongLong(), number, record);
+        ++out.added;
+      }
+    }
+    for (int index : same) {
+      const TUserResults::TEntry &entry = results.Entry(index);
+      created = std::max(created, entry.created);
+      const QVector<TGroupItem> changed = ChangedItems(entry.data, record);
+      if (changed.isEmpty() || entry.id <= 0) continue;
+      QStringList set;
+      QVariantList changedValues;
+      for (const TGroupItem &item : changed) {
+        set << item.Column() + QStringLiteral("=:") + item.Column();
+        changedValues << int(record.res[item.group][item.item]);
+      }
+      changedValues << entry.id;
+      ok = run(QStringLiteral("update MEASURES set ") + set.join(QStringLiteral(", ")) +
+                   QStringLiteral(" where ID_MEASURE=:ID_MEASURE"),
+               changedValues, nullptr);
+      if (!ok) break;
+      results.Changed(index, record);
+    }
+    if (!ok) {
+      out.failure = StoreFailed;
+      break;
+    }
+    ++out.taken;
+    if (!out.newest.isValid() || created > out.newest) out.newest = created;
+    if (step) step(out.taken);
+  }
+  if (!db.CommitBatch() && out.failure.isEmpty()) out.failure = StoreFailed;
+  return out;
+}
+
+// The user's last test becomes the newest result an import took, unless the user has a later one.
+bool StampLastTest(TTavDataBase &db, qint64 owner, const QDateTime &newest) {
+  db.NoLogsThisQuery();
+  return db
+      .ExecSQL(QStringLiteral("update PATIENTS set LAST_MEAS=:LAST_MEAS where ID_PATIENT=:ID_PATIENT and "
+                              "(LAST_MEAS is null or LAST_MEAS<:LAST_MEAS)"),
+               {newest, owner}, QString(), ertBoolean)
+      .toBool();
 }
 
 // How an import went.
@@ -335,6 +504,7 @@ struct TImportResult {
   QString failure;  // the message of a failed import
   qint64 importedInto = 0;
   int importedCount = 0;
+  int addedCount = 0;
 };
 
 // The steps of an import in order; the caller shows the closing message. busy(true) before the
@@ -360,9 +530,11 @@ TImportResult ImportFile(TTavDataBase &db, TImportFile &file, const std::functio
     return result;
   }
   // The new user and the records are one unit of work: a program that dies during the import
-  // leaves nothing of it. A bad record ends the import with the records before it stored.
+  // leaves nothing of it. A bad record ends the import with the records before it stored; a new
+  // user is stored only together with at least one of them.
   TTavWork work(db);
-  if (target == TImportTarget::FoundUser) {
+  const bool newUser = target == TImportTarget::NewUser;
+  if (!newUser) {
     result.importedInto = found;
   } else {
     const qint64 created = CreateUser(db, user);
@@ -370,13 +542,18 @@ TImportResult ImportFile(TTavDataBase &db, TImportFile &file, const std::functio
     result.importedInto = created;
   }
   busy(true);
-  const QString failure = StoreRecords(db, file, result.importedInto, result.importedCount, step);
-  if (!work.Commit()) {
-    result.importedCount = 0;
-    if (target == TImportTarget::NewUser) result.importedInto = 0;
-    return failed(failure.isEmpty() ? StoreFailed : failure);
+  const TStoreOutcome stored = StoreRecords(db, file, result.importedInto, newUser, step);
+  if (stored.taken == 0) {
+    if (newUser) result.importedInto = 0;  // left to the rollback with the records
+    return failed(stored.failure.isEmpty() ? StoreFailed : stored.failure);
   }
-  if (!failure.isEmpty()) return failed(failure);
+  if (!StampLastTest(db, result.importedInto, stored.newest) || !work.Commit()) {
+    if (newUser) result.importedInto = 0;
+    return failed(stored.failure.isEmpty() ? StoreFailed : stored.failure);
+  }
+  result.importedCount = stored.taken;
+  result.addedCount = stored.added;
+  if (!stored.failure.isEmpty()) return failed(stored.failure);
   return result;
 }
 
@@ -406,24 +583,6 @@ TExchangeOutcome TDataExchange::fail(const QString &message) {
   AddToLog(message, rtError);
   ShowErrorMsg(message);
   return TExchangeOutcome::Failed;
-}
-
-QString TDataExchange::UpdateOrInsertSql(TSxpLayout layout) {
-  const QStringList columns = MeasureColumns(layout);
-  QStringList params;
-  for (const QString &c : columns) params << QLatin1Char(':') + c;
-  return QStringLiteral("update or insert into MEASURES (") + columns.join(QStringLiteral(", ")) +
-         QStringLiteral(") values (") + params.join(QStringLiteral(", ")) + QStringLiteral(") matching(") +
-         MatchingColumns(layout).join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-QString TDataExchange::MatchingResultsSql(TSxpLayout layout) {
-  // "is not distinct from": the update-or-insert statement's matching, which takes two NULLs as equal
-  QStringList conditions;
-  for (const QString &c : MatchingColumns(layout))
-    conditions << c + QStringLiteral(" is not distinct from :") + c;
-  return QStringLiteral("select ID_MEASURE from MEASURES where ") + conditions.join(QStringLiteral(" and ")) +
-         QStringLiteral(" order by ID_MEASURE");
 }
 
 QString TDataExchange::FaultText(TSxpRecordFault fault) {
@@ -482,6 +641,7 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
   if (!FDb.ExecSQLRes(kExportSql, {user.Id, begin, end})) {
     FDb.QueryResClose();
     out.close();
+    out.remove();  // nothing is left that would stand in the way of the next export
     return fail(NoResultsData);
   }
   const int rowCount = FDb.QueryResCount();
@@ -513,10 +673,10 @@ TExchangeOutcome TDataExchange::Export(const TExchangeUser &user, const QDateTim
       qint64(head.size()) - 2)
     return writeFailed(WriteError1);
 
-  const QStringList numberColumns = SummaryColumns(TSxpLayout::V3) + GroupColumns(int(Sxp::kItems));
+  const auto field = [this](const QString &name) { return FDb.QueryResField(name); };
   int written = 0;
   for (; !FDb.QueryResEof(); FDb.QueryResNext(1)) {
-    const TSxpRecord r = RecordOfCurrentRow(FDb, numberColumns);
+    const TSxpRecord r = FileRecordOf(field);
     const std::vector<uint8_t> bytes = Sxp::EncodeRecord(r);
     if (writeBlock(out, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) !=
         qint64(bytes.size()))
@@ -567,6 +727,7 @@ TExchangeOutcome TDataExchange::Import(const QString &fileName) {
   }  // the file is closed before the closing message
   FImportedInto = result.importedInto;
   FImportedCount = result.importedCount;
+  FAddedCount = result.addedCount;
   if (result.outcome == TExchangeOutcome::Failed) return fail(result.failure);
   if (result.outcome == TExchangeOutcome::Done)
     TavMessageDlg(DlgTitles::Information, ImportDone, mtInformation, mbOK, DlgCaptions::OK);
@@ -582,21 +743,6 @@ namespace {
 QString MomentText(const TSxpDateTime &t) {
   return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u", unsigned(t.year), unsigned(t.month),
                            unsigned(t.day), unsigned(t.hour), unsigned(t.minute), unsigned(t.second));
-}
-
-// The values of the matching columns among a record's values (in the order of MeasureColumns).
-QVariantList MatchingValues(TSxpLayout layout, const QVariantList &values) {
-  const QStringList all = MeasureColumns(layout);
-  QVariantList picked;
-  for (const QString &c : MatchingColumns(layout)) picked << values.value(all.indexOf(c));
-  return picked;
-}
-
-QByteArray ValuesKey(const QVariantList &values) {
-  QByteArray key;
-  QDataStream out(&key, QIODevice::WriteOnly);
-  out << values;
-  return key;
 }
 
 }  // namespace
@@ -631,25 +777,26 @@ TImportPlan TDataExchange::PlanImport(const QString &fileName, TImportChoice cho
   plan.Email = user.email;
   plan.FoundUser = FindUser(FDb, user);
   if (plan.FoundUser < 0) {
-    plan.Failure = QStringLiteral("the users cannot be read: ") + FDb.LastError();
+    plan.Failure = QStringLiteral("пользователи не прочитаны: ") + FDb.LastError();
     return plan;
   }
   plan.NewUser = plan.FoundUser == 0 || choice == TImportChoice::NewUser;
-  // a new user has no results yet; its key is not known, any key above 0 stands for it
-  const qint64 owner = plan.NewUser ? 0 : plan.FoundUser;
 
-  const QString matchingSql = MatchingResultsSql(plan.Layout);
-  QHash<QByteArray, int> earlier;  // the records of the file so far: matching values → number
-  QVariantList values;
+  // a new user has no results yet
+  TUserResults results(plan.Layout);
+  if (!plan.NewUser && !results.Load(FDb, plan.FoundUser)) {
+    plan.Failure = QStringLiteral("результаты пользователя не прочитаны: ") + FDb.LastError();
+    return plan;
+  }
   for (int number = 1;; ++number) {
     TSxpRecord record;
     const TSxpStatus st = reader.ReadRecord(record);
-    if (st == TSxpStatus::End) break;
+    if (st == TSxpStatus::End && number > 1) break;
     TImportPlanRecord r;
     r.Number = number;
     r.AfterStop = plan.StopsAt != 0;
-    if (st == TSxpStatus::RecordUnreadable) {
-      r.Kind = TImportPlanRecord::Unreadable;
+    if (st == TSxpStatus::RecordUnreadable || st == TSxpStatus::End) {
+      r.Kind = st == TSxpStatus::End ? TImportPlanRecord::Missing : TImportPlanRecord::Unreadable;
       plan.Records << r;
       if (plan.StopsAt == 0) {
         plan.StopsAt = number;
@@ -669,25 +816,22 @@ TImportPlan TDataExchange::PlanImport(const QString &fileName, TImportChoice cho
       continue;
     }
     r.Created = MomentText(record.created);
-    PutRecordValues(plan.Layout, record, owner, values);
-    const QVariantList matching = MatchingValues(plan.Layout, values);
-    if (!plan.NewUser) {
-      FDb.NoLogsThisQuery();
-      const bool read = FDb.ExecSQLRes(matchingSql, matching);
-      for (; read && !FDb.QueryResEof(); FDb.QueryResNext(1))
-        r.Results << FDb.QueryResField(QStringLiteral("ID_MEASURE")).toLongLong();
-      FDb.QueryResClose();
-      if (!read) {
-        plan.Failure = QStringLiteral("the stored results cannot be read: ") + FDb.LastError();
-        return plan;
-      }
+    const QList<int> same = results.Same(record);
+    for (int index : same) {
+      const TUserResults::TEntry &entry = results.Entry(index);
+      if (entry.record == 0)
+        r.Results << entry.id;
+      else if (r.SameAsRecord == 0)
+        r.SameAsRecord = entry.record;
+      for (const TGroupItem &item : ChangedItems(entry.data, record))
+        if (!r.Changed.contains(item.Column())) r.Changed << item.Column();
     }
-    const QByteArray key = ValuesKey(matching);
-    // only a record the import reaches stores a row that a later one could match
-    if (!r.AfterStop) r.SameAsRecord = earlier.value(key, 0);
-    r.Kind =
-        r.Results.isEmpty() && r.SameAsRecord == 0 ? TImportPlanRecord::New : TImportPlanRecord::Identical;
-    if (!r.AfterStop && !earlier.contains(key)) earlier.insert(key, number);
+    r.Kind = same.isEmpty() ? TImportPlanRecord::New : TImportPlanRecord::Identical;
+    // only a record the import reaches stores or changes a result that a later one is matched against
+    if (!r.AfterStop) {
+      if (same.isEmpty()) results.Stored(0, number, record);
+      for (int index : same) results.Changed(index, record);
+    }
     plan.Records << r;
   }
   return plan;

@@ -71,15 +71,17 @@ enum class TImportChoice { FoundUser, NewUser };
 struct TImportPlanRecord {
   enum TKind {
     New,         // stored as a new result
-    Identical,   // the same as a stored result (or an earlier record of the file): updated in place
+    Identical,   // the same result as a stored one (or an earlier record of the file): not added
     Refused,     // fails the import's check (Fault)
     Unreadable,  // the file ends inside the record
+    Missing,     // the file ends where its first record should begin: it holds none
   };
   int Number = 0;  // 1, 2, ... in file order
   TKind Kind = New;
   QString Created;        // DT_CREATE as read, "yyyy-MM-dd HH:mm:ss" (also when not a moment)
-  QList<qint64> Results;  // Identical: the stored results it matches
-  int SameAsRecord = 0;   // Identical: the earlier record of the file it matches (0: none)
+  QList<qint64> Results;  // Identical: the stored results it is the same as
+  int SameAsRecord = 0;   // Identical: the earlier record of the file it is the same as (0: none)
+  QStringList Changed;    // Identical: the items the file holds otherwise, written into those results
   TSxpRecordFault Fault = TSxpRecordFault::None;  // Refused
   bool AfterStop = false;  // lies after the record at which the import stops: not imported
 };
@@ -102,6 +104,12 @@ struct TImportPlan {
   int StopsAt = 0;      // the record at which the import would stop; 0 when it reads to the end
   QString StopMessage;  // the import's message there
   int Count(TImportPlanRecord::TKind kind, bool stored) const;  // stored: only those before the stop
+  // The records the import takes (new or the same as a stored result) before it stops.
+  int Taken() const {
+    return Count(TImportPlanRecord::New, true) + Count(TImportPlanRecord::Identical, true);
+  }
+  // Whether a new user would be stored: only together with at least one record.
+  bool CreatesUser() const { return NewUser && Taken() > 0; }
 };
 
 class TDataExchange {
@@ -114,9 +122,15 @@ public:
   TExchangeOutcome Export(const TExchangeUser &user, const QDateTime &begin, const QDateTime &end,
                           const QString &fileName = QString());
   // Imports a file (the caller has asked for it): finds or creates the user (asking the operator
-  // which), stores every result. A result is matched on its owner too, so a result of another user
-  // is never taken over; a comment is stored without the zeros that pad it in the file (an
-  // editable comment of at most 1000 characters, no stray characters on screen, in print or mail).
+  // which) and stores every result that user does not have yet. A record is the same result as a
+  // stored one when both are the same as the file holds them: the time to the second, the comment,
+  // the summary values and the first five items of every group, each number as its byte. Such a
+  // result is not added again; of its values only the later items the file holds otherwise are
+  // written. A result is matched on its owner too, so a result of another user is never taken
+  // over; a comment is stored without the zeros that pad it in the file (an editable comment of at
+  // most 1000 characters, no stray characters on screen, in print or mail). A new user is stored
+  // only together with at least one record; the user's last test (LAST_MEAS) becomes the newest
+  // result the import took, unless the user has a later one.
   TExchangeOutcome Import(const QString &fileName);
 
   // The user a file would be added to: reads the file's header and looks the user up by name, date
@@ -125,8 +139,8 @@ public:
 
   // What Import would do with the operator's choice, without writing, asking or showing anything:
   // reads the whole file (also past a refused record) through the import's reader and matches each
-  // record as the import's statement would (owner, time, comment, summary values, first five items
-  // of every group), also against the records of the file before it.
+  // record as the import does, against the user's stored results and the records of the file
+  // before it.
   TImportPlan PlanImport(const QString &fileName, TImportChoice choice);
 
   void SetProgress(TExchangeProgress progress) { FProgress = std::move(progress); }
@@ -136,18 +150,14 @@ public:
 
   QString ExportedFile() const { return FExportedFile; }  // the file of the last export
   qint64 ImportedInto() const { return FImportedInto; }   // the user of the last import
-  int ImportedCount() const { return FImportedCount; }    // results stored by the last import
+  int ImportedCount() const { return FImportedCount; }    // records the last import took
+  int AddedCount() const { return FAddedCount; }          // ... of them stored as new results
 
   // The error codes shown when no system call failed: the file ends before a block is complete
   // (ENODATA), the first word is not an accepted version (EINVAL).
   static const int kEndOfFileCode;
   static const int kBadVersionCode;
 
-  // The import's statement for a layout (its columns in table order, matched on the result's
-  // owner, time, comment, summary values and the first five items of every group).
-  static QString UpdateOrInsertSql(TSxpLayout layout);
-  // The stored results that statement would update for a record (the same matching columns).
-  static QString MatchingResultsSql(TSxpLayout layout);
   // Why a record is refused, in words (sarvo-db import --dry-run).
   static QString FaultText(TSxpRecordFault fault);
 
@@ -168,4 +178,5 @@ private:
   QString FExportedFile;
   qint64 FImportedInto = 0;
   int FImportedCount = 0;
+  int FAddedCount = 0;
 };

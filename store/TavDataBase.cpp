@@ -518,7 +518,7 @@ bool TTavDataBase::PrepareBatch(const QString &SQLQuery) {
   }
 }
 
-bool TTavDataBase::ExecBatch(const QVariantList &Params) {
+bool TTavDataBase::ExecBatch(const QVariantList &Params, TDbRows *Returned) {
   if (!FBatch) {
     FResultText = kQueryError;
     return false;
@@ -529,7 +529,8 @@ bool TTavDataBase::ExecBatch(const QVariantList &Params) {
     return false;
   }
   try {
-    FBatch->Execute(0);
+    TDbRows rows = FBatch->Execute(Returned ? -1 : 0);
+    if (Returned) *Returned = std::move(rows);
     return true;
   } catch (const TDbError &e) {
     QStringList secrets;

@@ -86,12 +86,12 @@ public:
 
   // A statement run once for every item of a batch (the import stores each record of a file with
   // one): PrepareBatch prepares it in the write transaction, ExecBatch binds the values by position
-  // ("!NULL" binds NULL) and runs it, CommitBatch commits what the runs stored. Runs are not
-  // logged. A failure (false) is logged and handled as ExecSQL's are and drops the statement; what
-  // the runs before it stored stays for CommitBatch (inside a unit of work, for CommitWork). A failed
-  // commit is rolled back.
+  // ("!NULL" binds NULL) and runs it (Returned, when given, receives what a returning clause gives
+  // back), CommitBatch commits what the runs stored. Runs are not logged. A failure (false) is logged and
+  // handled as ExecSQL's are and drops the statement; what the runs before it stored stays for CommitBatch
+  // (inside a unit of work, for CommitWork). A failed commit is rolled back.
   bool PrepareBatch(const QString &SQLQuery);
-  bool ExecBatch(const QVariantList &Params);
+  bool ExecBatch(const QVariantList &Params, TDbRows *Returned = nullptr);
   bool CommitBatch();
 
   // A unit of work: from BeginWork to CommitWork the statements of ExecSQL, ExecSQLRes and the

@@ -112,14 +112,14 @@ void BM_ExchangeImport1000(benchmark::State &state) {
 }
 BENCHMARK(BM_ExchangeImport1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same file into the same user again: every result is found and updated in place.
+// The same file into the same user again: every result is found stored and none is added.
 void BM_ExchangeReimport1000(benchmark::State &state) {
   Source &s = TheSource();
   TScriptedDialogService dlg;
   const QString file = s.ExportAll(dlg, "reimport.sxp");
   TDataExchange ex(s.db);
   for (auto _ : state)
-    if (!ImportAll(ex, dlg, file)) state.SkipWithError("import failed");
+    if (!ImportAll(ex, dlg, file) || ex.AddedCount() != 0) state.SkipWithError("import failed");
 }
 BENCHMARK(BM_ExchangeReimport1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

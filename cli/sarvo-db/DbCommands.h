@@ -49,8 +49,13 @@ int RunUpgrade(const QStringList &args);
 int RunUsers(const QStringList &args);
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
-// import ... --dry-run: prints what the import would do (into: the user of --into, 0 when not given).
+// import ... --dry-run: prints what the import would do (into: the user of --into, 0 when not given)
+// and ends as the import would: 1 when it would refuse the file or stop before its end.
 int RunImportDryRun(TTavDataBase &db, const QString &file, qint64 into, bool newUser);
+// Why "import" refuses to go on with a file whose user is `name`, from the user of the same name,
+// date of birth and sex (found, 0 when none), --into (into, 0 when not given) and --new-user; empty
+// when it goes on: to found when into names it, else to a new user.
+QString ImportTargetRefusal(const QString &name, qint64 found, qint64 into, bool newUser);
 int RunResults(const QStringList &args);
 int RunShow(const QStringList &args);
 int RunBackup(const QStringList &args);

@@ -17,18 +17,22 @@
 namespace {
 
 // "2024-05-01", "2024-05-01 13:45", "2024-05-01T13:45:10"; a date alone is the day's first
-// second for --from and its last for --to.
+// second for --from and its last for --to. Years 1900 to 9999 only (the database and the file
+// hold no others; a minus sign is no year).
 bool ParseMoment(const QString &text, bool endOfDay, QDateTime &out) {
   const QString t = text.trimmed();
+  out = QDateTime();
   for (const char *f :
        {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"}) {
     out = QDateTime::fromString(t, QString::fromLatin1(f));
-    if (out.isValid()) return true;
+    if (out.isValid()) break;
   }
-  const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-  if (!d.isValid()) return false;
-  out = QDateTime(d, endOfDay ? QTime(23, 59, 59) : QTime(0, 0));
-  return true;
+  if (!out.isValid()) {
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) return false;
+    out = QDateTime(d, endOfDay ? QTime(23, 59, 59) : QTime(0, 0));
+  }
+  return out.date().year() >= 1900 && out.date().year() <= 9999;
 }
 
 // Options "--name value" and flags "--name" after the positional arguments.
@@ -87,6 +91,25 @@ bool Open(TTavDataBase &db, const QString &path, QString &error) {
 
 }  // namespace
 
+QString ImportTargetRefusal(const QString &name, qint64 found, qint64 into, bool newUser) {
+  if (found <= 0)
+    return newUser ? QString()
+                   : QStringLiteral(
+                         "пользователю файла «%1» не соответствует ни один пользователь; укажите "
+                         "--new-user")
+                         .arg(name);
+  if (into > 0 && into != found)
+    return QStringLiteral("пользователь файла «%1» — это пользователь %2, а не %3")
+        .arg(name)
+        .arg(found)
+        .arg(into);
+  if (into <= 0 && !newUser)
+    return QStringLiteral("пользователь файла «%1» — это пользователь %2: укажите --into %2 или --new-user")
+        .arg(name)
+        .arg(found);
+  return QString();
+}
+
 int RunExport(const QStringList &args) {
   const TExchangeOptions o = ParseOptions(args, {"--user", "--from", "--to", "--out"}, {});
   if (!o.error.isEmpty()) return DbCommandError(o.error);
@@ -98,7 +121,13 @@ int RunExport(const QStringList &args) {
     return DbCommandError(QStringLiteral("--user: нужен номер пользователя больше 0 (см. sarvo-db users)"));
   QDateTime from, to;
   if (!ParseMoment(o.values["--from"], false, from) || !ParseMoment(o.values["--to"], true, to))
-    return DbCommandError(QStringLiteral("--from и --to: время в виде гггг-ММ-дд[ ЧЧ:мм[:сс]]"));
+    return DbCommandError(
+        QStringLiteral("--from и --to: время в виде гггг-ММ-дд[ ЧЧ:мм[:сс]], год от 1900 до 9999"));
+  if (from > to) {
+    const QString format = DateDisplayFormat() + QLatin1Char(' ') + LongTimeDisplayFormat();
+    return DbCommandError(QStringLiteral("период задан наоборот: начало (--from %1) позже конца (--to %2)")
+                              .arg(from.toString(format), to.toString(format)));
+  }
 
   TFbConnection connection;
   TTavDataBase db(&connection);
@@ -172,28 +201,16 @@ int RunImport(const QStringList &args) {
   QString name;
   if (exchange.FindUserOfFile(file, found, &name)) {
     // the answer to the import's question: "Добавить" / "Новый" with a match, "&Да" without
-    if (found > 0) {
-      if (intoGiven && into != found)
-        return DbCommandError(QStringLiteral("пользователь файла «%1» — это пользователь %2, а не %3")
-                                  .arg(name)
-                                  .arg(found)
-                                  .arg(into));
-      if (!intoGiven && !newUser)
-        return DbCommandError(
-            QStringLiteral("пользователь файла «%1» — это пользователь %2: укажите --into %2 или --new-user")
-                .arg(name)
-                .arg(found));
-      dialogs.answer(intoGiven ? mrYes : mrNo);
-    } else {
-      if (!newUser)
-        return DbCommandError(
-            QStringLiteral("пользователю файла «%1» никто не соответствует; укажите --new-user").arg(name));
-      dialogs.answer(mrYes);
-    }
+    const QString refusal = ImportTargetRefusal(name, found, into, newUser);
+    if (!refusal.isEmpty()) return DbCommandError(refusal);
+    dialogs.answer(found > 0 && newUser ? mrNo : mrYes);
   }
   dialogs.answer(mrOk);
   if (exchange.Import(file) != TExchangeOutcome::Done) return 1;
-  std::printf("Загружено результатов: %d, пользователь %lld\n", exchange.ImportedCount(),
+  // the user's number last, as scripts read it
+  std::printf("Загружено результатов: %d (новых %d, уже сохранённых %d), пользователь %lld\n",
+              exchange.ImportedCount(), exchange.AddedCount(),
+              exchange.ImportedCount() - exchange.AddedCount(),
               static_cast<long long>(exchange.ImportedInto()));
   return 0;
 }

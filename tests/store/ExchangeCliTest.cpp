@@ -71,7 +71,8 @@ TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   EXPECT_EQ(r.exitCode, 1);
   r = RunSarvoDb({"import", b, file, "--new-user"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.startsWith(QString::fromUtf8("Загружено результатов: 2, пользователь ")));
+  EXPECT_TRUE(r.out.startsWith(
+      QString::fromUtf8("Загружено результатов: 2 (новых 2, уже сохранённых 0), пользователь ")));
   const QString newId = r.out.trimmed().section(' ', -1);
   EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
 
@@ -83,6 +84,9 @@ TEST_F(ExchangeCli, ExportThenImportWithTheAnswersOnTheCommandLine) {
   EXPECT_EQ(r.exitCode, 1);
   r = RunSarvoDb({"import", b, file, "--into", newId});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(
+      r.out.trimmed(),
+      QString::fromUtf8("Загружено результатов: 2 (новых 0, уже сохранённых 2), пользователь ") + newId);
   EXPECT_EQ(count(b, "select count(*) from MEASURES"), 2);
   EXPECT_EQ(count(b, "select count(*) from MEASURES where RES_Y_0=-1"), 2);
 }
@@ -102,6 +106,39 @@ TEST_F(ExchangeCli, AnExportOfAPeriodWithoutTestsSaysSoAndFails) {
                               QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59)).toString(format))))
       << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(file));
+}
+
+// A period the export cannot take (a year outside 1900–9999, a start after the end) is refused with
+// what is wrong before anything is written, so the same --out takes the correct export right after.
+TEST_F(ExchangeCli, AWrongPeriodIsNamedAndLeavesNothingInTheWayOfTheRetry) {
+  const QString file = tmp.path() + "/retry.sxp";
+  const QString format = DateDisplayFormat() + ' ' + LongTimeDisplayFormat();
+  const QString years =
+      QString::fromUtf8("--from и --to: время в виде гггг-ММ-дд[ ЧЧ:мм[:сс]], год от 1900 до 9999");
+  const struct {
+    const char *from, *to;
+    QString message;
+  } rows[] = {
+      {"-2015-01-01", "2019-12-31", years},
+      {"1899-12-31", "2019-12-31", years},
+      {"2019-01-01", "-2019-12-31 10:00", years},
+      {"2019-12-31", "2019-01-01",
+       QString::fromUtf8("период задан наоборот: начало (--from %1) позже конца (--to %2)")
+           .arg(QDateTime(QDate(2019, 12, 31), QTime(0, 0)).toString(format),
+                QDateTime(QDate(2019, 1, 1), QTime(23, 59, 59)).toString(format))},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.from);
+    const TToolRun r = RunSarvoDb(
+        {"export", a, "--user", QString::number(user), "--from", row.from, "--to", row.to, "--out", file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), "sarvo-db: " + row.message);
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
+  const TToolRun r = RunSarvoDb({"export", a, "--user", QString::number(user), "--from", "2019-01-01", "--to",
+                                 "2019-12-31", "--out", file});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QFileInfo(file).size(), 413 + 3 * 2099);
 }
 
 TEST_F(ExchangeCli, FailuresGiveAMessageAndANonZeroExit) {

@@ -189,7 +189,7 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   const QString question = dlg.records()[dlg.records().size() - 2].message.text;
   EXPECT_EQ(question, kLongName + QString::fromUtf8(", мужчина, ") +
                           user.BirthDay.toString(DateDisplayFormat()) +
-                          QString::fromUtf8(".\r\nКоличество тестов: 3.\r\n") + UserNotFound);
+                          QString::fromUtf8(".\r\nКоличество результатов: 3.\r\n") + UserNotFound);
   EXPECT_EQ(dlg.last().message.text, ImportDone);
 
   const TDbRows users = conn2->Query("select * from PATIENTS where ID_PATIENT>0");
@@ -198,7 +198,7 @@ TEST_F(ExchangeDb, RoundTripReproducesEveryColumn) {
   EXPECT_EQ(users.Value(0, "BIRTH_DAY").toDate(), user.BirthDay);
   EXPECT_EQ(users.Value(0, "SEX").toInt(), 1);
   EXPECT_EQ(users.Value(0, "RECEIVER_EMAIL").toString(), user.Email);
-  EXPECT_EQ(users.Value(0, "LAST_MEAS").toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  EXPECT_EQ(users.Value(0, "LAST_MEAS").toDateTime(), stored[2].created);  // the newest result
   EXPECT_TRUE(users.Value(0, "PASS").toString().isEmpty());
   const qint64 imported = users.Value(0, "ID_PATIENT").toLongLong();
   EXPECT_EQ(ex.ImportedInto(), imported);
@@ -333,6 +333,201 @@ std::vector<uint8_t> GoodFile(int records, TSxpDateTime lastDate = {2018, 5, 5, 
     SxpTest::Append(f, Sxp::EncodeRecord(r));
   }
   return f;
+}
+
+// The record of an export file that holds a result (the numbers as bytes, the time to the second).
+TSxpRecord FileRecord(const Result &r) {
+  TSxpRecord rec;
+  auto byte = [&](const QString &column) { return uint8_t(r.numbers.value(column).toLongLong() & 0xFF); };
+  rec.num = byte("NUM");
+  uint8_t *fields[] = {&rec.sem, &rec.oT, &rec.addOr, &rec.addNo, &rec.val, &rec.tag};
+  const char *names[] = {"SEM", "O_T", "ADD_OR", "ADD_NO", "VAL", "TAG"};
+  for (int i = 0; i < 6; ++i) *fields[i] = byte(names[i]);
+  const char *groups[] = {"RES_0_", "RES_1_", "RES_X_", "RES_Y_"};
+  for (int g = 0; g < 4; ++g)
+    for (int i = 0; i < 21; ++i) rec.res[g][i] = int8_t(byte(QString(groups[g]) + QString::number(i)));
+  const QDate d = r.created.date();
+  const QTime t = r.created.time();
+  rec.created = {uint16_t(d.year()), uint8_t(d.month()),  uint8_t(d.day()),
+                 uint8_t(t.hour()),  uint8_t(t.minute()), uint8_t(t.second())};
+  rec.comment.assign(reinterpret_cast<const char16_t *>(r.comment.utf16()), size_t(r.comment.size()));
+  return rec;
+}
+
+// A result stored with more than an export file holds (a session's time to the millisecond, numbers
+// beyond a byte, NULLs, an older import's comment padded with zeros, a comment beyond the file's
+// 1000 code units) is the same result as its record in the export: importing the export into the
+// database it came from adds nothing and changes nothing, into another database it adds the result
+// once, and a second time nothing.
+TEST_F(ExchangeDb, AResultIsTheSameAtThePrecisionOfTheFile) {
+  const QDateTime at(QDate(2024, 5, 6), QTime(9, 50, 12));
+  QString beyondTheFile;  // 1000 characters, 2000 code units: the file holds the first 500
+  for (int i = 0; i < 1000; ++i) beyondTheFile += QString::fromUcs4(U"\U0001F600", 1);
+  const struct {
+    const char *what;
+    QDateTime created;
+    QString comment;
+    QMap<QString, QVariant> values;  // over MakeResult's
+  } cases[] = {
+      {"a session's time with milliseconds", at.addMSecs(345), QString(), {}},
+      {"a time just before the next second", at.addMSecs(999), QString::fromUtf8("дневник"), {}},
+      {"a matched item beyond a byte", at, QString(), {{"RES_0_1", 300}, {"RES_Y_4", -130}}},
+      {"a later item beyond a byte", at, QString(), {{"RES_1_9", -200}, {"RES_X_19", 1000}}},
+      {"NULLs", at, QString(), {{"VAL", QVariant()}, {"TAG", QVariant()}, {"RES_X_6", QVariant()}}},
+      {"a comment padded with zeros as older imports stored it", at, "abc" + QString(997, QChar(0)), {}},
+      {"a comment beyond the file's 1000 code units", at.addMSecs(1), beyondTheFile, {}},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TExchangeUser user{0, QStringLiteral("Точность %1").arg(++n), QDate(1970, 1, 1), 1, QString()};
+    user.Id = addUser(*conn1, user.Name, user.BirthDay, user.Sex);
+    Result r = MakeResult(5, c.created, c.comment);
+    for (auto it = c.values.cbegin(); it != c.values.cend(); ++it) r.numbers[it.key()] = it.value();
+    addResult(*conn1, user.Id, r);
+    const QList<Result> before = results(*conn1, user.Id);
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_EQ(before[0].created, c.created);
+    const QString file = exportAll(*db1, user, tmp.path() + QString("/same%1.sxp").arg(n));
+
+    // into the database it came from: found stored, nothing added, nothing changed
+    dlg.answer(mrYes);  // "Добавить"
+    dlg.answer(mrOk);
+    TDataExchange home(*db1);
+    ASSERT_EQ(home.Import(file), TExchangeOutcome::Done);
+    EXPECT_EQ(home.ImportedCount(), 1);
+    EXPECT_EQ(results(*conn1, user.Id), before);
+
+    // into another database: added once, and not again
+    TTestDb other;
+    const std::unique_ptr<TFbConnection> conn2 = other.Connection();
+    std::unique_ptr<TTavDataBase> db2;
+    open(db2, *conn2);
+    TDataExchange there(*db2);
+    for (int time = 0; time < 2; ++time) {
+      dlg.answer(mrYes);  // a new user, then "Добавить"
+      dlg.answer(mrOk);
+      ASSERT_EQ(there.Import(file), TExchangeOutcome::Done);
+      EXPECT_EQ(count(*conn2, "select count(*) from MEASURES"), 1);
+      EXPECT_EQ(count(*conn2, "select count(*) from PATIENTS where ID_PATIENT>0"), 1);
+    }
+  }
+}
+
+// Of a record that is the same result as a stored one, the items after the fifth that the file holds
+// otherwise are written into the stored result, and nothing else of it; a record the same as an
+// earlier one of the file writes them into the result that record stored.
+TEST_F(ExchangeDb, TheSameResultTakesOnlyTheItemsTheFileHoldsOtherwise) {
+  const QDateTime at(QDate(2022, 8, 9), QTime(14, 15, 16, 789));
+  const qint64 user = addUser(*conn1, "Test", QDate(1999, 9, 9), 1);
+  Result stored = MakeResult(2, at, QString::fromUtf8("запись"));
+  stored.numbers["RES_1_12"] = 300;  // the file holds 44
+  addResult(*conn1, user, stored);
+
+  Result changed = stored;  // the same result, another grade of item 9
+  changed.created = QDateTime(at.date(), QTime(14, 15, 16));
+  changed.numbers["RES_X_9"] = stored.numbers["RES_X_9"].toInt() == 4 ? 2 : 4;
+  const Result fresh = MakeResult(3, QDateTime(QDate(2022, 8, 10), QTime(8, 0)), QString());
+  Result freshLater = fresh;
+  freshLater.numbers["RES_Y_15"] = fresh.numbers["RES_Y_15"].toInt() == 4 ? 2 : 4;
+  std::vector<uint8_t> bytes = GoodFile(1);  // the header of the user, then the records
+  bytes.resize(413);
+  for (const Result &r : {changed, fresh, freshLater})
+    SxpTest::Append(bytes, Sxp::EncodeRecord(FileRecord(r)));
+
+  dlg.answer(mrYes);
+  dlg.answer(mrOk);
+  TDataExchange ex(*db1);
+  ASSERT_EQ(ex.Import(writeFile(tmp.path() + "/changed.sxp", bytes)), TExchangeOutcome::Done);
+  EXPECT_EQ(ex.ImportedCount(), 3);
+  Result want = stored;  // its time to the millisecond and its item beyond a byte stay
+  want.numbers["RES_X_9"] = changed.numbers["RES_X_9"];
+  EXPECT_EQ(results(*conn1, user), (QList<Result>{want, freshLater}));
+}
+
+// A file whose records the import all refuses (or that holds none) stores no new user: the next
+// import of a correct file finds no user of its name and asks for a new one again.
+TEST_F(ExchangeDb, AFileWithoutAStoredRecordLeavesNoNewUser) {
+  auto cut = [](std::vector<uint8_t> f, size_t n) {
+    f.resize(n);
+    return f;
+  };
+  std::vector<uint8_t> version2 = GoodFile(2);  // version 3 records under the word of version 2
+  version2[0] = 2;
+  const QString eof = QString::number(TDataExchange::kEndOfFileCode);
+  const struct {
+    const char *what;
+    std::vector<uint8_t> file;
+    QString message;
+  } rows[] = {
+      {"a version word that does not match the records", version2, RecordInvalid},
+      {"the first record from 2009", GoodFile(1, {2009, 12, 31, 23, 59, 59}), RecordInvalid},
+      {"the file ends inside the first record", cut(GoodFile(1), 413 + 1000), RecordUnreadable + eof},
+      {"no record after the header", cut(GoodFile(1), 413), RecordUnreadable + eof},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    dlg.clear();
+    dlg.answer(mrYes);  // no such user: a new one
+    dlg.answer(mrOk);
+    TDataExchange ex(*db1);
+    EXPECT_EQ(ex.Import(writeFile(tmp.path() + "/refused.sxp", row.file)), TExchangeOutcome::Failed);
+    EXPECT_EQ(dlg.last().message.text, row.message);
+    EXPECT_EQ(ex.ImportedInto(), 0);
+    EXPECT_EQ(count(*conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 0);
+    EXPECT_EQ(count(*conn1, "select count(*) from MEASURES"), 0);
+
+    dlg.clear();
+    dlg.answer(mrYes);
+    dlg.answer(mrOk);
+    ASSERT_EQ(ex.Import(writeFile(tmp.path() + "/good.sxp", GoodFile(1))), TExchangeOutcome::Done);
+    EXPECT_TRUE(dlg.records()[0].message.text.endsWith(UserNotFound))
+        << dlg.records()[0].message.text.toStdString();
+    EXPECT_EQ(count(*conn1, "select count(*) from PATIENTS where ID_PATIENT>0"), 1);
+    conn1->Query("delete from PATIENTS where ID_PATIENT>0", {}, TTrKind::Write);
+  }
+}
+
+// The user's last test (LAST_MEAS) after an import is the newest result it took, unless the user
+// has a later one.
+TEST_F(ExchangeDb, TheLastTestIsTheNewestResultTheImportTook) {
+  const QDateTime newest(QDate(2018, 5, 5), QTime(5, 5, 5));  // GoodFile's last record
+  const QDateTime never(QDate(2000, 1, 1), QTime(0, 0));
+  const QDateTime later(QDate(2019, 1, 1), QTime(10, 0, 0, 500));
+  const struct {
+    const char *what;
+    bool userExists;
+    QDateTime lastMeas;  // of the existing user
+    std::vector<uint8_t> file;
+    QDateTime expected;
+  } rows[] = {
+      {"a new user", false, {}, GoodFile(3), newest},
+      {"a user never tested", true, never, GoodFile(3), newest},
+      {"a user tested later", true, later, GoodFile(3), later},
+      {"a file that stops at its third record",
+       false,
+       {},
+       GoodFile(3, {2009, 1, 1, 0, 0, 0}),
+       QDateTime(QDate(2018, 1, 1), QTime(0, 0, 1))},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    conn1->Query("delete from PATIENTS where ID_PATIENT>0", {}, TTrKind::Write);
+    if (row.userExists)
+      conn1->Query("update PATIENTS set LAST_MEAS=:L where ID_PATIENT=:ID",
+                   {{"L", row.lastMeas}, {"ID", addUser(*conn1, "Test", QDate(1999, 9, 9), 1)}},
+                   TTrKind::Write);
+    dlg.clear();
+    dlg.answer(mrYes);  // "Добавить", or a new user
+    dlg.answer(mrOk);
+    TDataExchange ex(*db1);
+    ex.Import(writeFile(tmp.path() + "/last.sxp", row.file));
+    ASSERT_GT(ex.ImportedInto(), 0);
+    EXPECT_EQ(conn1->Query("select LAST_MEAS from PATIENTS where ID_PATIENT=:ID", {{"ID", ex.ImportedInto()}})
+                  .Value(0, "LAST_MEAS")
+                  .toDateTime(),
+              row.expected);
+  }
 }
 
 // Every failure of the import ends it with its message; what was stored before stays.
@@ -526,6 +721,7 @@ TEST_F(ExchangeDb, ExportFailuresShowTheirMessage) {
   dlg.answer(mrOk);
   EXPECT_EQ(ex.Export(user, from, to, tmp.path() + "/nodata.sxp"), TExchangeOutcome::Failed);
   EXPECT_EQ(dlg.last().message.text, NoResultsData);
+  EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/nodata.sxp"));  // nothing stands in the way of a retry
 }
 
 }  // namespace

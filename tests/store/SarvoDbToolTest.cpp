@@ -75,28 +75,41 @@ TEST(SarvoDbToolTest, UsersAreListedWithTheirKeysInTheProgramsOrder) {
     c->Query(QStringLiteral("update PATIENTS set LAST_MEAS='2024-05-06 07:20:00' where ID_PATIENT=:U"),
              {{"U", keys[1]}}, TTrKind::Write);
     c->Query(QStringLiteral("delete from PATIENTS where ID_PATIENT=:U"), {{"U", gone}}, TTrKind::Write);
+    // results from a file before the import stamped the last test: LAST_MEAS of a new profile; two
+    // sessions of three tests each
+    keys << add(QStringLiteral("Гость"), QDate(1990, 4, 5), 0, QString());
+    for (const char *when : {"2023-03-05 06:07:08", "2023-03-04 05:06:07"})
+      c->Query(QStringLiteral(
+                   "insert into MEASURES (ID_MEASURE, ID_PATIENT, DT_CREATE, NUM) values (0, :U, :T, 3)"),
+               {{"U", keys[2]}, {"T", QString::fromLatin1(when)}}, TTrKind::Write);
     c->Close();
   }
+  const QString timeFormat = DateDisplayFormat() + QLatin1Char(' ') + ShortTimeDisplayFormat();
   TToolRun run = RunSarvoDb({QStringLiteral("users"), db.Path()});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));
-  ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
-  EXPECT_EQ(lines[0], QStringLiteral("Номер\tИмя\tДата рождения\tПол\tТестирований\tПоследнее тестирование"));
-  EXPECT_EQ(lines[1], QStringLiteral("%1\tАнна\t%2\tЖенщина\t0\t-")
+  ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+  // results (one a session stores) and tests (three a session) each under its own word
+  EXPECT_EQ(lines[0],
+            QStringLiteral("Номер\tИмя\tДата рождения\tПол\tРезультатов\tТестов\tПоследнее тестирование"));
+  EXPECT_EQ(lines[1], QStringLiteral("%1\tАнна\t%2\tЖенщина\t0\t0\t—")
                           .arg(keys[0])
                           .arg(QDate(1980, 2, 3).toString(DateDisplayFormat())));
-  EXPECT_EQ(lines[2],
-            QStringLiteral("%1\tБорис Иванов\t%2\tМужчина\t1\t%3")
-                .arg(keys[1])
-                .arg(QDate(2001, 12, 31).toString(DateDisplayFormat()))
-                .arg(QDateTime(QDate(2024, 5, 6), QTime(7, 20))
-                         .toString(DateDisplayFormat() + QLatin1Char(' ') + ShortTimeDisplayFormat())));
+  EXPECT_EQ(lines[2], QStringLiteral("%1\tБорис Иванов\t%2\tМужчина\t1\t1\t%3")
+                          .arg(keys[1])
+                          .arg(QDate(2001, 12, 31).toString(DateDisplayFormat()))
+                          .arg(QDateTime(QDate(2024, 5, 6), QTime(7, 20)).toString(timeFormat)));
+  // the last test of a user whose LAST_MEAS is older than the results: the newest result
+  EXPECT_EQ(lines[3], QStringLiteral("%1\tГость\t%2\tЖенщина\t2\t6\t%3")
+                          .arg(keys[2])
+                          .arg(QDate(1990, 4, 5).toString(DateDisplayFormat()))
+                          .arg(QDateTime(QDate(2023, 3, 5), QTime(6, 7, 8)).toString(timeFormat)));
 
   run = RunSarvoDb({QStringLiteral("users"), db.Path(), QStringLiteral("--json")});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QJsonArray users =
       QJsonDocument::fromJson(run.out.toUtf8()).object()[QStringLiteral("users")].toArray();
-  ASSERT_EQ(users.size(), 2);
+  ASSERT_EQ(users.size(), 3);
   EXPECT_EQ(users[0].toObject()[QStringLiteral("id")].toInteger(), keys[0]);
   EXPECT_EQ(users[0].toObject()[QStringLiteral("birth_day")].toString(), QStringLiteral("1980-02-03"));
   EXPECT_EQ(users[0].toObject()[QStringLiteral("sex")].toString(), QStringLiteral("female"));
@@ -104,6 +117,10 @@ TEST(SarvoDbToolTest, UsersAreListedWithTheirKeysInTheProgramsOrder) {
   EXPECT_TRUE(users[0].toObject()[QStringLiteral("last_test")].isNull());
   EXPECT_EQ(users[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("Борис\tИванов"));
   EXPECT_EQ(users[1].toObject()[QStringLiteral("tests")].toInt(), 1);
+  EXPECT_EQ(users[2].toObject()[QStringLiteral("results")].toInt(), 2);
+  EXPECT_EQ(users[2].toObject()[QStringLiteral("tests")].toInt(), 6);
+  EXPECT_EQ(users[2].toObject()[QStringLiteral("last_test")].toString(),
+            QDateTime(QDate(2023, 3, 5), QTime(6, 7, 8)).toString(timeFormat));
 
   const struct {
     QStringList args;

@@ -324,6 +324,21 @@ TEST_F(ExchangeTest, AFolderThatCannotBeWrittenOrADiskThatFillsLeavesNoFile) {
   EXPECT_EQ(FDialogs.last().message.text, WriteError2);
   EXPECT_TRUE(FolderFiles().isEmpty());
   EXPECT_TRUE(w->ExportedFile().isEmpty());
+
+  // the results cannot be read: the message, and no empty file left behind
+  {
+    const std::unique_ptr<TFbConnection> c = FA.db.Connection();
+    c->Open();
+    c->ExecuteScript("alter table MEASURES alter column DT_CREATE to DT_MADE;");
+    c->Close();
+  }
+  auto unreadable = ExportWindow(FA);
+  FDialogs.clear();
+  FDialogs.answer(mrOk);
+  EXPECT_EQ(unreadable->Export(), TExchangeOutcome::Failed);
+  ASSERT_EQ(FDialogs.records().size(), 1);
+  EXPECT_EQ(FDialogs.last().message.text, NoResultsData);
+  EXPECT_TRUE(FolderFiles().isEmpty());
 }
 
 TEST_F(ExchangeTest, ImportAsksForTheFileInTheCommonFolderAndThenAsTheExchangeDoes) {
@@ -351,7 +366,7 @@ TEST_F(ExchangeTest, ImportAsksForTheFileInTheCommonFolderAndThenAsTheExchangeDo
   const TMessageDlgRequest &q = FDialogs.records()[0].message;
   EXPECT_EQ(q.caption, "Вопрос");
   EXPECT_EQ(q.text, kName + ", мужчина, " + FUser.BirthDay.toString(DateDisplayFormat()) +
-                        ".\r\nКоличество тестов: 2.\r\n" + UserExists);
+                        ".\r\nКоличество результатов: 2.\r\n" + UserExists);
   EXPECT_EQ(FDialogs.records()[0].buttonCaptions, QStringList({"Добавить", "Новый", "&Отмена"}));
   EXPECT_EQ(FDialogs.last().message.text, ImportDone);
   EXPECT_EQ(w->ImportedInto(), FUser.Id);
@@ -380,7 +395,8 @@ TEST_F(ExchangeTest, ARoundTripBetweenTwoDatabasesThroughTheWindow) {
   EXPECT_EQ(FDialogs.records()[0].buttonCaptions, QStringList({"&Да", "&Нет"}));
   const int copy = int(w->ImportedInto());
   ASSERT_GT(copy, 0);
-  // the user comes with name, date of birth, sex and e-mail, without password, LAST_MEAS 2000-01-01
+  // the user comes with name, date of birth, sex and e-mail, without password, its last test the
+  // newest result's
   const TDbRows user = b.dm.Open(QStringLiteral("select * from PATIENTS where ID_PATIENT=:ID"),
                                  {{QStringLiteral("ID"), copy}});
   EXPECT_EQ(user.Value(0, "PATIENT_NAME").toString(), kName);
@@ -388,7 +404,7 @@ TEST_F(ExchangeTest, ARoundTripBetweenTwoDatabasesThroughTheWindow) {
   EXPECT_EQ(user.Value(0, "SEX").toInt(), 1);
   EXPECT_EQ(user.Value(0, "RECEIVER_EMAIL").toString(), FUser.Email);
   EXPECT_TRUE(user.Value(0, "PASS").toString().isEmpty());
-  EXPECT_EQ(user.Value(0, "LAST_MEAS").toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  EXPECT_EQ(user.Value(0, "LAST_MEAS").toDateTime(), QDateTime(QDate(2020, 1, 5), QTime(12, 0, 4)));
   // every result comes back as it was, comments with markup and quotes included
   EXPECT_EQ(b.Results(copy), FA.Results(FUser.Id));
   EXPECT_EQ(b.Results(copy).size(), 5);
@@ -445,6 +461,8 @@ EXPECT_EQ(FDialogs.last().message.text, ImportDone);
 ASSERT_NE(users.Patients().Current(), nullptr);
 EXPECT_EQ(users.Patients().Current()->Data.Id, there);  // still the current user
 EXPECT_EQ(users.Patients().Current()->Cnt, 2);          // with the results that arrived
+// and the newest of them as its last test
+EXPECT_EQ(users.Patients().Current()->LastMeas, QDateTime(QDate(2020, 1, 2), QTime(12, 0, 1)));
 ASSERT_TRUE(users.ClickUserButton(there));
 EXPECT_TRUE(users.actAnalysis->isEnabled());
 }

@@ -8,6 +8,7 @@
 #include "store/DBMain.h"
 #include "store/DbSettings.h"
 #include "store/ExportFolders.h"
+#include "store/FbStatement.h"
 #include "tests/support/EmulatorProcess.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
@@ -16,6 +17,7 @@
 #include "tests/ui/SessionTimings.h"
 #include "ui/AddPatient.h"
 #include "ui/DlgMeasuring.h"
+#include "ui/Exchange.h"
 #include "ui/Patients.h"
 #include "ui/PortSetupDialog.h"
 
@@ -1006,5 +1008,105 @@ TEST_F(PatientsTest, ExchangeEngineeringAndAboutOpenWhereTheyBelong) {
   EXPECT_EQ(FDialogs.last().message.text,
             QStringLiteral("Не удалось показать окно анализа данных: нет окна"));
 }
+
+// Results of real sessions (their times to the millisecond) go out through the export window and
+// come back through the import on the start page: into the database they came from nothing is
+// added and nothing changes; into another database each comes once, a second time nothing, and
+// the user made there has the newest of them as its last test.
+TEST_F(PatientsTest, ResultsOfSessionsExportedAndImportedAreNeverDoubled) {
+  StartEmulator();
+  const int id = AddUser({QStringLiteral("Сеансы Обмен")});
+  TfPatients &w = MakeWindow();
+  ASSERT_TRUE(w.Ready());
+  ASSERT_TRUE(w.ClickUserButton(id));
+  FDialogs.answer(mrOk);  // the first test's information
+  FDialogs.answer(mrOk);  // take the device off
+  w.actMeasure->trigger();
+  FDialogs.answer(mrOk);
+  w.actMeasure->trigger();
+  ASSERT_EQ(FSessions, 2);
+  auto stored = [](TfdmMain &dm, int user) {
+    QStringList rows;
+    const TDbRows r =
+        dm.Open(QStringLiteral("select * from MEASURES where ID_PATIENT=:ID order by DT_CREATE"),
+                {{QStringLiteral("ID"), user}});
+    for (int i = 0; i < r.RowCount(); ++i) {
+      QStringList cells;
+      for (int c = 0; c < r.columns.size(); ++c) cells << TFbStatement::ValueText(r.rows[i][c]);
+      rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+  };
+  const QStringList made = stored(FDm, id);
+  ASSERT_EQ(made.size(), 2);
+  const TDbRows times = FDm.Open(QStringLiteral("select DT_CREATE from MEASURES order by DT_CREATE"));
+  const QDateTime newest = times.Value(1, QStringLiteral("DT_CREATE")).toDateTime();
+  // the time a session stores goes to the millisecond, the file's to the second
+  EXPECT_TRUE(times.Value(0, QStringLiteral("DT_CREATE")).toDateTime().time().msec() != 0 ||
+              newest.time().msec() != 0);
+
+  // the export window of the user page
+  QString file;
+  w.Hooks().ShowExport = [&](const TPatientData &data, QWidget *parent) {
+    TfExchange window(&FDm, true, data, parent);
+    window.dtBegin->setDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    // the window's "now" is whole seconds: a result of this very second lies after it
+    window.dtEnd->setDateTime(QDateTime::currentDateTime().addSecs(60));
+    FDialogs.answer(mrOk);
+    ASSERT_EQ(window.Export(), TExchangeOutcome::Done);
+    file = window.ExportedFile();
+  };
+  w.actExchange->trigger();
+  ASSERT_FALSE(file.isEmpty());
+  EXPECT_EQ(QFileInfo(file).size(), 413 + 2 * 2099);  // both results
+  w.actProfileExit->trigger();
+
+  // the import of the start page, into this database: the user is found, nothing is added
+  w.Hooks().RunImport = [&](QWidget *parent) {
+    TfExchange window(&FDm, false, TPatientData(), parent);
+    window.Hooks().OpenFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+      return file;
+    };
+    window.Import();
+  };
+  FDialogs.answer(mrYes);  // "Добавить"
+  FDialogs.answer(mrOk);
+  w.actExchange->trigger();
+  EXPECT_EQ(FDialogs.last().message.text, ExchangeTexts::ImportDone);
+  EXPECT_EQ(stored(FDm, id), made);
+  ASSERT_TRUE(w.Patients().Locate(id));
+  EXPECT_EQ(w.Patients().Current()->Cnt, 6);  // two sessions of three tests
+
+  // into another database: once, and not again
+  TTestDb otherDb;
+  TfdmMain other;
+  TDbSettings settings;
+  settings.Path = otherDb.Path();
+  settings.Password.clear();
+  ASSERT_TRUE(other.Start(settings));
+  TfExchange import(&other, false);
+  import.Hooks().OpenFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+    return file;
+};
+FDialogs.answer(mrYes);  // a new user
+FDialogs.answer(mrOk);
+ASSERT_EQ(import.Import(), TExchangeOutcome::Done);
+const int copy = int(import.ImportedInto());
+ASSERT_GT(copy, 0);
+const QStringList there = stored(other, copy);
+EXPECT_EQ(there.size(), 2);
+FDialogs.answer(mrYes);  // "Добавить"
+FDialogs.answer(mrOk);
+ASSERT_EQ(import.Import(), TExchangeOutcome::Done);
+EXPECT_EQ(import.ImportedInto(), copy);
+EXPECT_EQ(stored(other, copy), there);
+EXPECT_EQ(other
+              .Open(QStringLiteral("select LAST_MEAS from PATIENTS where ID_PATIENT=:ID"),
+                    {{QStringLiteral("ID"), copy}})
+              .Value(0, QStringLiteral("LAST_MEAS"))
+              .toDateTime(),
+          QDateTime(newest.date(),
+                    QTime(newest.time().hour(), newest.time().minute(), newest.time().second())));
+}  // namespace
 
 }  // namespace
