@@ -289,6 +289,10 @@ void TfAddPatient::Save() {
                                      Now(), dtBirthDate->MinimumDate());
   if (!message.isEmpty()) {
     TavMessageDlg(DlgTitles::Information, message, mtInformation, mbOK, DlgCaptions::OK, 0, this);
+    if (message == kMsgDate || message == kMsgYear) {
+      dtBirthDate->setFocus(Qt::OtherFocusReason);  // the date to mend, ready to be typed over
+      dtBirthDate->selectAll();
+    }
     return;
   }
   accept();

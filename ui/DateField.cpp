@@ -121,7 +121,6 @@ TDateField::TDateField(const QString &displayFormat, QWidget *parent)
   UpdateArrow();
   connect(FArrow, &QAction::triggered, this, &TDateField::ShowCalendar);
   connect(this, &QLineEdit::textChanged, this, &TDateField::TextChanged);
-  connect(this, &QLineEdit::editingFinished, this, &TDateField::Tidy);
   SetDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
 }
 
@@ -316,7 +315,13 @@ void TDateField::keyPressEvent(QKeyEvent *event) {
     Step(key == Qt::Key_Up ? 1 : -1);
     return;
   }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) Tidy();
   QLineEdit::keyPressEvent(event);
+}
+
+void TDateField::focusOutEvent(QFocusEvent *event) {
+  QLineEdit::focusOutEvent(event);
+  if (!CalendarShown()) Tidy();  // the calendar took the focus: the field is still in hand
 }
 
 void TDateField::changeEvent(QEvent *event) {
@@ -334,7 +339,7 @@ QSize TDateField::sizeHint() const {
   const QFontMetrics metrics(font());
   const QString widest = Format(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
   const int width = base.width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17 +
-                    metrics.horizontalAdvance(widest + QLatin1Char(' '));
+                    metrics.horizontalAdvance(widest + QStringLiteral("  "));
   return QSize(width, base.height());
 }
 

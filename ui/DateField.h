@@ -73,6 +73,7 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   void changeEvent(QEvent *event) override;
 
 private:

@@ -200,6 +200,12 @@ TEST_F(GraphicPageTest, ATypedPeriodDrawsItsResultsOrIsRefused) {
       EXPECT_FALSE(page.OrganBox(2)->isChecked());
       EXPECT_EQ(Slots()[0], 255);
       EXPECT_EQ(page.Graph(0), nullptr);
+      // nor is a period that is no date printed
+      FDialogs.answer(mrOk);
+      page.bGraphicPrint->click();
+      ASSERT_EQ(FDialogs.records().size(), 2);
+      EXPECT_EQ(FDialogs.last().message.text.toStdString(), "Неверный формат даты!");
+      EXPECT_TRUE(FPreviews.isEmpty());
     } else {
       EXPECT_TRUE(FDialogs.records().isEmpty());
       ASSERT_NE(page.Graph(0), nullptr);

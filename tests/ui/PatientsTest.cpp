@@ -532,8 +532,9 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
 
 TEST_F(PatientsTest, ATypedBirthDateIsStoredAsTypedOrRefusedWithItsMessage) {
   // The operator tabs from the name into the date field, types the date key by key and clicks
-  // "Добавить": the database holds exactly the date typed, or the editor says why and stores
-  // nothing. Never a date of its own in place of what was typed.
+  // "Добавить": the database holds exactly the date typed, or the editor says why, keeps the
+  // text and stores nothing until the operator types the date over it. Never a date of its own
+  // in place of what was typed.
   const QString notADate = QStringLiteral("Неверный формат даты!");
   const QString year = QStringLiteral("Уточните год рождения.");
   auto typed = [](const char *d, const char *m, const char *y, const char *sep) {
@@ -580,6 +581,7 @@ TEST_F(PatientsTest, ATypedBirthDateIsStoredAsTypedOrRefusedWithItsMessage) {
       {"rubbed out", QStringLiteral("{Backspace}"), {}, {}, notADate},
       {"before 1900", typed("31", "12", "1899", "."), {}, {}, year},
   };
+  const QString mended = typed("15", "03", "1985", ".");
   MakeWindow();
   int n = 0;
   for (const Case &c : cases) {
@@ -599,6 +601,11 @@ TEST_F(PatientsTest, ATypedBirthDateIsStoredAsTypedOrRefusedWithItsMessage) {
                                shown = d.dtBirthDate->text();
                                messages = FDialogs.texts();
                                FDialogs.clear();
+                               if (!d.isVisible()) return;
+                               // refused: the date field is ready to be typed over with the date meant
+                               TypeKeys(mended);
+                               QTest::mouseClick(d.bbOk, Qt::LeftButton);
+                               EXPECT_FALSE(d.isVisible());
                                if (d.isVisible()) QTest::mouseClick(d.bbCancel, Qt::LeftButton);
                              });
     const TDbRows rows = FDm.Open(QStringLiteral("select BIRTH_DAY from PATIENTS where PATIENT_NAME=:NAME"),
@@ -612,7 +619,11 @@ TEST_F(PatientsTest, ATypedBirthDateIsStoredAsTypedOrRefusedWithItsMessage) {
       EXPECT_EQ(shown.toStdString(), c.stored.toString(DateDisplayFormat()).toStdString());
     } else {
       EXPECT_EQ(messages.join(' ').toStdString(), c.message.toStdString());
-      EXPECT_EQ(rows.RowCount(), 0) << rows.Value(0, QStringLiteral("BIRTH_DAY")).toString().toStdString();
+      // the text stays as it was typed, and only the date typed over it is stored
+      EXPECT_EQ(shown.toStdString(), c.keys.startsWith('{') ? "" : c.keys.toStdString());
+      EXPECT_EQ(rows.RowCount(), 1);
+      EXPECT_EQ(rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate().toString(Qt::ISODate).toStdString(),
+                "1985-03-15");
     }
   }
 }
