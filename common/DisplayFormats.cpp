@@ -48,7 +48,19 @@ QString ReplaceNonLetters(const QString &format, bool (*isLetter)(QChar), const 
   return out;
 }
 
-// Every run of year letters (any case) that is not four long becomes "yyyy".
+QString FirstSeparator(const QString &format, const QString &fallback) {
+  bool quoted = false;
+  for (const QChar c : format) {
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && !c.isLetter() && !c.isSpace()) return QString(c);
+  }
+  return fallback;
+}
+}  // namespace
+
 QString WithFourDigitYear(const QString &format) {
   QString out;
   for (int i = 0; i < format.size();) {
@@ -63,19 +75,6 @@ QString WithFourDigitYear(const QString &format) {
   }
   return out;
 }
-
-QString FirstSeparator(const QString &format, const QString &fallback) {
-  bool quoted = false;
-  for (const QChar c : format) {
-    if (c == QLatin1Char('\'')) {
-      quoted = !quoted;
-      continue;
-    }
-    if (!quoted && !c.isLetter() && !c.isSpace()) return QString(c);
-  }
-  return fallback;
-}
-}  // namespace
 
 TDisplayFormats MakeDisplayFormats(const TLocaleFormats &locale) {
   TDisplayFormats f;

@@ -33,6 +33,9 @@ struct TDisplayFormats {
 // Minutes are "mm" in Qt as in the locale's formats, so no letter needs translating.
 TDisplayFormats MakeDisplayFormats(const TLocaleFormats &locale);
 
+// FORMAT with every run of year letters (any case) that is not four long written "yyyy".
+QString WithFourDigitYear(const QString &format);
+
 // A locale's formats: its short date and time formats and long time format; the separators are
 // the first non-letter characters of the date and the time format ("/" and ":" when there are
 // none); the designators are the locale's AM/PM texts when its time format shows them, else empty

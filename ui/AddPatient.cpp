@@ -3,12 +3,13 @@
 #include "common/DialogService.h"
 #include "common/DisplayFormats.h"
 #include "common/PasswordHash.h"
+#include "common/TypedDate.h"
+#include "ui/DateField.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,13 +27,14 @@
 namespace {
 
 const QString kMsgName = QStringLiteral("Укажите имя!");
-const QString kMsgDate = QStringLiteral("Неверный формат даты!");
+const QString &kMsgDate = DateFieldTexts::NotADate;
 const QString kMsgYear = QStringLiteral("Уточните год рождения.");
 const QString kMsgPass = QStringLiteral("Укажите пароль.");
 const QString kMsgPassMismatch = QStringLiteral("Пароли не совпадают.");
 
 constexpr int kFormWidth = 420;
 constexpr int kMaxYears = 150;
+const QDate kFirstBirthDay(1900, 1, 1);  // no date of birth before it
 
 // What the password fields show for a profile that has a password: the stored value is a hash,
 // so the fields only stand for it; a field left untouched keeps the stored password.
@@ -123,13 +125,14 @@ QLineEdit *AddCaptionedEdit(QVBoxLayout *column, const QString &caption, const Q
 
 QString TfAddPatient::CheckInput(const QString &name, const QString &dateText, const QString &dateFormat,
                                  bool passwordOn, const QString &pass1, const QString &pass2,
-                                 const QDateTime &now) {
+                                 const QDateTime &now, const QDate &earliest) {
   if (name.trimmed().isEmpty()) return kMsgName;  // blanks alone are no name
-  const QDate birth = QDate::fromString(dateText, dateFormat);
+  const QDate birth = ReadTypedDate(dateText, dateFormat);
   if (!birth.isValid()) return kMsgDate;
   const qint64 days = std::llabs(birth.daysTo(now.date()));
   const qint64 years = static_cast<qint64>(static_cast<double>(days) / 365.25);
-  if (years > kMaxYears || QDateTime(birth, QTime(0, 0)) > now) return kMsgYear;
+  const bool tooEarly = earliest.isValid() && birth < earliest;
+  if (years > kMaxYears || tooEarly || QDateTime(birth, QTime(0, 0)) > now) return kMsgYear;
   if (passwordOn && (pass1.isEmpty() || pass2.isEmpty())) return kMsgPass;
   if (passwordOn && pass1 != pass2) return kMsgPassMismatch;
   return QString();
@@ -159,13 +162,11 @@ TfAddPatient::TfAddPatient(QWidget *parent) : QDialog(parent) {
   row->setHorizontalSpacing(16);
   row->addWidget(Caption(QStringLiteral("Дата рождения"), this), 0, 0);
   row->addWidget(Caption(QStringLiteral("Пол"), this), 0, 1);
-  dtBirthDate = new QDateEdit(this);
+  dtBirthDate = new TDateField(DateDisplayFormat(), this);
   dtBirthDate->setObjectName(QStringLiteral("dtBirthDate"));
-  dtBirthDate->setDisplayFormat(DateDisplayFormat());
-  dtBirthDate->setMinimumDate(QDate(1900, 1, 1));
-  dtBirthDate->setCalendarPopup(true);
-  dtBirthDate->setCalendarWidget(new TBirthCalendar(dtBirthDate));
-  dtBirthDate->setDate(QDate(2000, 1, 1));
+  dtBirthDate->SetMinimumDate(kFirstBirthDay);
+  dtBirthDate->SetCalendarWidget(new TBirthCalendar(dtBirthDate));
+  dtBirthDate->SetDate(QDate(2000, 1, 1));
   row->addWidget(dtBirthDate, 1, 0);
   cbSex = new QComboBox(this);
   cbSex->setObjectName(QStringLiteral("cbSex"));
@@ -236,7 +237,7 @@ void TfAddPatient::SetData(const TPatientData &data) {
   FPassEdited = false;
   if (data.Name.isEmpty()) return;
   eName->setText(data.Name);
-  dtBirthDate->setDate(data.BirthDay);
+  dtBirthDate->SetDate(data.BirthDay);
   cbSex->setCurrentIndex(data.Sex ? 1 : 0);
   eEmail->setText(data.Email);
   const bool protectedProfile = !data.Pass.isEmpty();
@@ -249,7 +250,7 @@ void TfAddPatient::SetData(const TPatientData &data) {
 TPatientData TfAddPatient::Data() const {
   TPatientData data;
   data.Name = eName->text().trimmed();
-  data.BirthDay = dtBirthDate->date();
+  data.BirthDay = dtBirthDate->Date();
   data.Sex = cbSex->currentIndex() == 1;
   data.Email = eEmail->text();
   if (!actSetPassword->isChecked())
@@ -282,18 +283,16 @@ void TfAddPatient::ApplyPasswordBox() {
 QDateTime TfAddPatient::Now() const { return FNow.isValid() ? FNow : QDateTime::currentDateTime(); }
 
 void TfAddPatient::Save() {
-  // A short date format with a two-digit year does not tell the century (read back, "26" would
-  // be 1926): the checks then read the field's date written with all four digits.
-  QString dateFormat = dtBirthDate->displayFormat();
-  QString dateText = dtBirthDate->text();
-  if (!dateFormat.contains(QStringLiteral("yyyy")) && dateFormat.contains(QStringLiteral("yy"))) {
-    dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    dateText = dtBirthDate->date().toString(dateFormat);
-  }
-  const QString message = CheckInput(eName->text(), dateText, dateFormat, actSetPassword->isChecked(),
-                                     ePassword1->text(), ePassword2->text(), Now());
+  // the text as typed: the field never replaces it with a date of its own
+  const QString message = CheckInput(eName->text(), dtBirthDate->text(), dtBirthDate->DisplayFormat(),
+                                     actSetPassword->isChecked(), ePassword1->text(), ePassword2->text(),
+                                     Now(), dtBirthDate->MinimumDate());
   if (!message.isEmpty()) {
     TavMessageDlg(DlgTitles::Information, message, mtInformation, mbOK, DlgCaptions::OK, 0, this);
+    if (message == kMsgDate || message == kMsgYear) {
+      dtBirthDate->setFocus(Qt::OtherFocusReason);  // the date to mend, ready to be typed over
+      dtBirthDate->selectAll();
+    }
     return;
   }
   accept();

@@ -1,8 +1,10 @@
 // TfAddPatient: the user editor, a modal dialog that enters or changes one user profile: fields and
 // their limits, captions by mode, the password panel (384 / 290 pixels high), the five checks, the
 // Russian calendar with its line of today. A name is stored without the blanks around it; a name
-// of blanks only is refused like an empty one. The date field shows and reads the year with four
-// digits (DateDisplayFormat), so a typed "10" is never taken for 1910.
+// of blanks only is refused like an empty one. The date of birth is what was typed into the date
+// field (TDateField: any separators or digits only, the year always with four digits, so a typed
+// "10" is never taken for 1910); a text that is no date is refused with "Неверный формат даты!",
+// a date before 1900 with "Уточните год рождения.".
 //
 // Passwords: a profile's PASS holds a salted PBKDF2-HMAC-SHA256 hash (common/PasswordHash.h), never
 // the password. The editor shows a protected profile with the box ticked and both fields standing
@@ -18,10 +20,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TDateField;
 
 class TfAddPatient : public QDialog {
   Q_OBJECT
@@ -35,10 +37,12 @@ public:
   static bool Execute(TPatientData &data, QWidget *parent = nullptr);
 
   // The checks of the confirmation, in order; returns the message of the first that fails, or
-  // an empty string. `now` is the present moment.
+  // an empty string. `dateText` is read as typed into a field showing `dateFormat`
+  // (common/TypedDate.h); `now` is the present moment; a date of birth before `earliest` (the
+  // field's first date; none when invalid) needs its year checked like one of over 150 years.
   static QString CheckInput(const QString &name, const QString &dateText, const QString &dateFormat,
-                            bool passwordOn, const QString &pass1, const QString &pass2,
-                            const QDateTime &now);
+                            bool passwordOn, const QString &pass1, const QString &pass2, const QDateTime &now,
+                            const QDate &earliest = QDate());
 
   explicit TfAddPatient(QWidget *parent = nullptr);
 
@@ -47,7 +51,7 @@ public:
   void SetNowForTesting(const QDateTime &now) { FNow = now; }
 
   QLineEdit *eName = nullptr;
-  QDateEdit *dtBirthDate = nullptr;
+  TDateField *dtBirthDate = nullptr;
   QComboBox *cbSex = nullptr;
   QLineEdit *eEmail = nullptr;
   QCheckBox *cbPassword = nullptr;

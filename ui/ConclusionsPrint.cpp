@@ -103,6 +103,7 @@ void PrintMulti(TfConclusions &window) {
 }
 
 void PrintGraphs(TfConclusions &window, TGraphicPage &page) {
+  if (!page.CheckPeriod()) return;  // the print names the period
   QString name;
   switch (TavMessageDlg(DlgTitles::Information, PrintTexts::ChooseLayout, mtConfirmation,
                         mbYes | mbNo | mbCancel, PrintTexts::LayoutButtons, 0, &window)) {

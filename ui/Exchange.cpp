@@ -5,11 +5,11 @@
 #include "store/ExportFolders.h"
 #include "store/TavLogs.h"
 #include "ui/ActionKeysFirst.h"
+#include "ui/DateField.h"
 #include "ui/EntryPoints.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -141,10 +141,8 @@ TfExchange::TfExchange(TfdmMain *dataModule, bool exportData, const TPatientData
     return b;
   };
   auto picker = [this](const char *name, QWidget *parent) {
-    auto *dt = new QDateTimeEdit(parent);
+    auto *dt = new TDateField(kPickerFormat, parent);
     dt->setObjectName(QString::fromLatin1(name));
-    dt->setDisplayFormat(kPickerFormat);
-    dt->setCalendarPopup(true);
     dt->setToolTip(kPickerHint);
     return dt;
   };
@@ -202,10 +200,10 @@ TfExchange::TfExchange(TfdmMain *dataModule, bool exportData, const TPatientData
   // the period: from today 00:00 (not after today) to now (not after tomorrow)
   const QDateTime now = QDateTime::currentDateTime();
   const QDate today = now.date();
-  dtBegin->setMaximumDateTime(QDateTime(today, QTime(23, 59, 59)));
-  dtBegin->setDateTime(QDateTime(today, QTime(0, 0)));
-  dtEnd->setMaximumDateTime(QDateTime(today.addDays(1), QTime(23, 59, 59)));
-  dtEnd->setDateTime(QDateTime(today, QTime(now.time().hour(), now.time().minute(), now.time().second())));
+  dtBegin->SetMaximumDateTime(QDateTime(today, QTime(23, 59, 59)));
+  dtBegin->SetDateTime(QDateTime(today, QTime(0, 0)));
+  dtEnd->SetMaximumDateTime(QDateTime(today.addDays(1), QTime(23, 59, 59)));
+  dtEnd->SetDateTime(QDateTime(today, QTime(now.time().hour(), now.time().minute(), now.time().second())));
 }
 
 TfExchange::~TfExchange() = default;
@@ -218,11 +216,13 @@ std::unique_ptr<TDataExchange> TfExchange::MakeExchange() {
 TExchangeOutcome TfExchange::Export() {
   if (!FExportData) return TExchangeOutcome::Cancelled;
   FExportedFile.clear();
+  // a period field whose text is no moment (or lies past its limit) is refused, never replaced
+  if (!CheckDateFields({dtBegin, dtEnd}, this)) return TExchangeOutcome::Cancelled;
   std::unique_ptr<TDataExchange> exchange = MakeExchange();
   TBusyWindow busy(FLongestPause);
   exchange->SetProgress(busy.Progress());
   const TExchangeOutcome outcome =
-      exchange->Export(ExchangeUser(FPatient), dtBegin->dateTime(), dtEnd->dateTime());
+      exchange->Export(ExchangeUser(FPatient), dtBegin->DateTime(), dtEnd->DateTime());
   FExportedFile = exchange->ExportedFile();
   return outcome;
 }

@@ -13,11 +13,11 @@
 #include <memory>
 
 class QAction;
-class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TDateField;
 class TTavDataBase;
 class TfdmMain;
 
@@ -50,7 +50,8 @@ public:
   TExchangeHooks &Hooks() { return FHooks; }
   bool ExportData() const { return FExportData; }
 
-  // actExport: the results of dtBegin … dtEnd into a new file of the user's export folder.
+  // actExport: the results of dtBegin … dtEnd into a new file of the user's export folder; a
+  // period field that holds no moment within its limits is refused ("Неверный формат даты!").
   TExchangeOutcome Export();
   // actImport: the file dialog, then the import with its questions.
   TExchangeOutcome Import();
@@ -62,9 +63,9 @@ public:
 
   QGroupBox *gbExport = nullptr;
   QLabel *lPeriod = nullptr;
-  QDateTimeEdit *dtBegin = nullptr;
+  TDateField *dtBegin = nullptr;
   QLabel *lTo = nullptr;
-  QDateTimeEdit *dtEnd = nullptr;
+  TDateField *dtEnd = nullptr;
   QPushButton *bExport = nullptr;
   QGroupBox *gbImport = nullptr;
   QPushButton *bImport = nullptr;

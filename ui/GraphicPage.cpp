@@ -5,6 +5,7 @@
 #include "store/DBMain.h"
 #include "ui/Conclusions.h"
 #include "ui/ConclusionsParts.h"
+#include "ui/DateField.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -12,7 +13,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QGraphicsItem>
@@ -284,18 +284,16 @@ TGraphicPage::TGraphicPage(TfConclusions &window, QWidget *parent) : QWidget(par
   strip->setContentsMargins(6, 4, 6, 2);
   strip->addWidget(new QLabel(GraphTexts::PeriodFrom, this));
   auto newDate = [this](const char *name) {
-    auto *edit = new QDateEdit(this);
+    auto *edit = new TDateField(DateDisplayFormat(), this);
     edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(DateDisplayFormat());
     edit->setToolTip(GraphTexts::PeriodHint);
     return edit;
   };
   dtBegin = newDate("dtBegin");
   dtEnd = newDate("dtEnd");
   const QDate today = QDate::currentDate();
-  dtBegin->setDate(today.addDays(-14));
-  dtEnd->setDate(today);
+  dtBegin->SetDate(today.addDays(-14));
+  dtEnd->SetDate(today);
   strip->addWidget(dtBegin);
   strip->addWidget(new QLabel(GraphTexts::PeriodTo, this));
   strip->addWidget(dtEnd);
@@ -375,9 +373,10 @@ TGraphicPage::TGraphicPage(TfConclusions &window, QWidget *parent) : QWidget(par
   connect(sOrgans, &QSplitter::splitterMoved, this,
           [this] { FWindow.FOrgansWidth = sOrgans->sizes().value(0); });
 
-  // A new period removes every graph; a new choice of what and how redraws them.
-  connect(dtBegin, &QDateEdit::dateChanged, this, [this] { UncheckAll(); });
-  connect(dtEnd, &QDateEdit::dateChanged, this, [this] { UncheckAll(); });
+  // A new period removes every graph, and so does a text that is no date any more (the graphs
+  // would stand for a period no longer shown); a new choice of what and how redraws them.
+  connect(dtBegin, &TDateField::DateTimeChanged, this, [this] { UncheckAll(); });
+  connect(dtEnd, &TDateField::DateTimeChanged, this, [this] { UncheckAll(); });
   for (QRadioButton *radio : {rbInfoType1, rbInfoType2, rbViewType1, rbViewType2})
     connect(radio, &QRadioButton::clicked, this, [this] { RedrawChecked(); });
   connect(cbGrMarksHide, &QCheckBox::toggled, this, [this](bool on) {
@@ -390,8 +389,9 @@ TGraphicPage::TGraphicPage(TfConclusions &window, QWidget *parent) : QWidget(par
 
 TGraphicPage::~TGraphicPage() = default;
 
-QDate TGraphicPage::PeriodBegin() const { return dtBegin->date(); }
-QDate TGraphicPage::PeriodEnd() const { return dtEnd->date(); }
+QDate TGraphicPage::PeriodBegin() const { return dtBegin->Date(); }
+QDate TGraphicPage::PeriodEnd() const { return dtEnd->Date(); }
+bool TGraphicPage::CheckPeriod() { return CheckDateFields({dtBegin, dtEnd}, &FWindow); }
 TGraphInfo TGraphicPage::Info() const {
   return rbInfoType2->isChecked() ? TGraphInfo::Risks : TGraphInfo::States;
 }
@@ -496,6 +496,10 @@ void TGraphicPage::Toggle(QCheckBox *box, bool checked) {
       gr[size_t(k)] = kFreeSlot;
       return;
     }
+    return;
+  }
+  if (!CheckPeriod()) {
+    box->setChecked(false);  // nothing to draw: the slots stay as they were
     return;
   }
   int k = 0;

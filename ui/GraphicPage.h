@@ -16,13 +16,13 @@
 class QChart;
 class QChartView;
 class QCheckBox;
-class QDateEdit;
 class QLineSeries;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSplitter;
 class QVBoxLayout;
+class TDateField;
 class TfConclusions;
 class TGraphSlot;
 
@@ -46,8 +46,12 @@ public:
   // The organ list's width (the window's FOrgansWidth).
   void SetOrgansWidth(int width);
 
+  // The period the fields hold (an invalid date for a field whose text is no date).
   QDate PeriodBegin() const;
   QDate PeriodEnd() const;
+  // Whether both fields hold a date; otherwise "Неверный формат даты!" and the focus goes to the
+  // field to mend.
+  bool CheckPeriod();
   TGraphInfo Info() const;
   TGraphAxis Axis() const;
   TGraphLook Look() const;
@@ -64,8 +68,8 @@ public:
   // when the chart shows none).
   QImage Picture(int slot) const;
 
-  QDateEdit *dtBegin = nullptr;
-  QDateEdit *dtEnd = nullptr;
+  TDateField *dtBegin = nullptr;
+  TDateField *dtEnd = nullptr;
   QCheckBox *cbGrMarksHide = nullptr;   // "метки"
   QCheckBox *cbBottomLabels = nullptr;  // "подписи оси времени"
   QRadioButton *rbInfoType1 = nullptr;  // "Состояния"

@@ -6,10 +6,10 @@
 #include "common/ScriptedDialogService.h"
 #include "store/DBMain.h"
 #include "store/ExportFolders.h"
+#include "ui/DateField.h"
 #include "ui/Exchange.h"
 
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -63,7 +63,7 @@ QTemporaryDir &Root() {
 
 std::unique_ptr<TfExchange> ExportWindow() {
   auto w = std::make_unique<TfExchange>(&Source().dm, true, SourceUser());
-  w->dtBegin->setDateTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
+  w->dtBegin->SetDateTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
   w->show();
   QCoreApplication::processEvents();
   return w;

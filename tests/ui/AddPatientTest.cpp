@@ -4,6 +4,7 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/ui/ModalHelper.h"
 #include "ui/AddPatient.h"
+#include "ui/DateField.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +58,12 @@ TEST(AddPatientChecks, FirstFailingCheckGivesItsMessage) {
     EXPECT_EQ(TfAddPatient::CheckInput(c.name, c.dateText, fmt, c.passOn, c.p1, c.p2, kNow).toStdString(),
               c.expected.toStdString());
   }
+  // the date field's first date: a date of birth before it needs its year checked
+  const QDate earliest(1900, 1, 1);
+  EXPECT_EQ(TfAddPatient::CheckInput("Иван", "31.12.1899", fmt, false, "", "", kNow, earliest).toStdString(),
+            "Уточните год рождения.");
+  EXPECT_EQ(TfAddPatient::CheckInput("Иван", "01.01.1900", fmt, false, "", "", kNow, earliest).toStdString(),
+            "");
 }
 
 TEST(AddPatientDialog, CaptionsAndHeightsFollowModeAndPasswordBox) {
@@ -67,9 +73,9 @@ TEST(AddPatientDialog, CaptionsAndHeightsFollowModeAndPasswordBox) {
   add.show();
   EXPECT_EQ(add.windowTitle(), QStringLiteral("Добавление нового пользователя"));
   EXPECT_EQ(add.bbOk->text(), QStringLiteral("Добавить"));
-  EXPECT_EQ(add.dtBirthDate->date(), QDate(2000, 1, 1));
-  EXPECT_EQ(add.dtBirthDate->minimumDate(), QDate(1900, 1, 1));
-  EXPECT_EQ(add.dtBirthDate->displayFormat(), DateDisplayFormat());
+  EXPECT_EQ(add.dtBirthDate->Date(), QDate(2000, 1, 1));
+  EXPECT_EQ(add.dtBirthDate->MinimumDate(), QDate(1900, 1, 1));
+  EXPECT_EQ(add.dtBirthDate->DisplayFormat(), DateDisplayFormat());
   EXPECT_EQ(add.eName->maxLength(), 300);
   EXPECT_EQ(add.eEmail->maxLength(), 100);
   EXPECT_EQ(add.ePassword1->echoMode(), QLineEdit::Password);
@@ -93,7 +99,7 @@ TEST(AddPatientDialog, CaptionsAndHeightsFollowModeAndPasswordBox) {
   EXPECT_EQ(edit.windowTitle(), QStringLiteral("Изменение данных о пользователе"));
   EXPECT_EQ(edit.bbOk->text(), QStringLiteral("Изменить данные"));
   EXPECT_EQ(edit.eName->text(), existing.Name);
-  EXPECT_EQ(edit.dtBirthDate->date(), existing.BirthDay);
+  EXPECT_EQ(edit.dtBirthDate->Date(), existing.BirthDay);
   EXPECT_EQ(edit.cbSex->currentIndex(), 1);
   EXPECT_EQ(edit.eEmail->text(), existing.Email);
   EXPECT_EQ(edit.height(), TfAddPatient::kHeightWithoutPassword);
@@ -116,19 +122,19 @@ TEST(AddPatientDialog, InvalidEntriesShowTheirMessageAndKeepTheDialogOpen) {
       {"tomorrow",
        [&] {
          dialog.eName->setText(QStringLiteral("  Анна  "));  // stored without the blanks around it
-         dialog.dtBirthDate->setDate(kNow.date().addDays(1));
+         dialog.dtBirthDate->SetDate(kNow.date().addDays(1));
        },
        "Уточните год рождения."},
       {"151 years (the field stops at 1900, so the clock moves on)",
        [&] {
          dialog.SetNowForTesting(QDateTime(QDate(2061, 6, 1), QTime(12, 0)));
-         dialog.dtBirthDate->setDate(QDate(1910, 5, 1));
+         dialog.dtBirthDate->SetDate(QDate(1910, 5, 1));
        },
        "Уточните год рождения."},
       {"no password",
        [&] {
          dialog.SetNowForTesting(kNow);
-         dialog.dtBirthDate->setDate(QDate(1990, 6, 1));
+         dialog.dtBirthDate->SetDate(QDate(1990, 6, 1));
          dialog.cbPassword->click();
        },
        "Укажите пароль."},
@@ -172,10 +178,10 @@ TEST(AddPatientDialog, TwoDigitYearFormatChecksTheDateTheFieldHolds) {
   TfAddPatient dialog;
   dialog.SetNowForTesting(kNow);
   dialog.SetData(TPatientData());
-  dialog.dtBirthDate->setDisplayFormat(QStringLiteral("M/d/yy"));
+  dialog.dtBirthDate->SetDisplayFormat(QStringLiteral("M/d/yy"));
   dialog.show();
   dialog.eName->setText(QStringLiteral("Анна"));
-  dialog.dtBirthDate->setDate(kNow.date().addDays(1));
+  dialog.dtBirthDate->SetDate(kNow.date().addDays(1));
   dialogs.answer(mrOk);
   dialog.bbOk->click();
   ASSERT_EQ(dialogs.records().size(), 1);
@@ -183,7 +189,7 @@ TEST(AddPatientDialog, TwoDigitYearFormatChecksTheDateTheFieldHolds) {
   EXPECT_TRUE(dialog.isVisible());
   dialogs.clear();
 
-  dialog.dtBirthDate->setDate(QDate(1930, 3, 4));
+  dialog.dtBirthDate->SetDate(QDate(1930, 3, 4));
   dialog.bbOk->click();
   EXPECT_TRUE(dialogs.records().isEmpty());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -215,7 +221,7 @@ TEST(AddPatientDialog, ATypedYearIsReadWithFourDigits) {
     TfAddPatient dialog;
     dialog.SetNowForTesting(kNow);
     dialog.SetData(TPatientData());
-    dialog.dtBirthDate->setDisplayFormat(format);
+    dialog.dtBirthDate->SetDisplayFormat(format);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -310,7 +316,7 @@ TEST(AddPatientDialog, CalendarLineOfTodayPicksToday) {
   TTestDialogs dialogs;
   TfAddPatient dialog;
   dialog.SetData(TPatientData());
-  QCalendarWidget *calendar = dialog.dtBirthDate->calendarWidget();
+  QCalendarWidget *calendar = dialog.dtBirthDate->CalendarWidget();
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
   QPushButton *today = nullptr;
@@ -320,7 +326,7 @@ TEST(AddPatientDialog, CalendarLineOfTodayPicksToday) {
   EXPECT_EQ(today->text(),
             QStringLiteral("\"Сегодня\" ") + QDate::currentDate().toString(DateDisplayFormat()));
   today->click();
-  EXPECT_EQ(dialog.dtBirthDate->date(), QDate::currentDate());
+  EXPECT_EQ(dialog.dtBirthDate->Date(), QDate::currentDate());
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include "tests/ui/ResultsWindowFixture.h"
 #include "ui/ConclusionsParts.h"
 #include "ui/ConclusionsPrint.h"
+#include "ui/DateField.h"
 #include "ui/GraphicPage.h"
 #include "ui/ReportDesigner.h"
 
 #include <QAction>
 #include <QChartView>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -191,8 +191,8 @@ TEST_F(ConclusionsPrintTest, GraphPrintOfOneGraphWritesOnePictureAndRemovesIt) {
   EXPECT_EQ(p.variables.value("Pict2"), "");
   EXPECT_EQ(p.variables.value("Pict3"), "");
   EXPECT_EQ(p.variables.value("User"), w.PatientInfo());
-  EXPECT_EQ(p.variables.value("Measure"), " с " + page.dtBegin->date().toString(DateDisplayFormat()) +
-                                              " по " + page.dtEnd->date().toString(DateDisplayFormat()));
+  EXPECT_EQ(p.variables.value("Measure"), " с " + page.dtBegin->Date().toString(DateDisplayFormat()) +
+                                              " по " + page.dtEnd->Date().toString(DateDisplayFormat()));
   EXPECT_TRUE(pictureThere);
   EXPECT_EQ(picture.size(), page.ChartView(0)->size());  // a copy of the chart as it is on the screen
   EXPECT_EQ(picture, page.Picture(0).convertToFormat(picture.format()));

@@ -10,13 +10,14 @@
 #include "tests/support/ResultRows.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/ui/TypeKeys.h"
+#include "ui/DateField.h"
 #include "ui/Exchange.h"
 #include "ui/Patients.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -134,7 +135,7 @@ protected:
   // The export window of the user over the whole time of the results.
   std::unique_ptr<TfExchange> ExportWindow(TBase &base) {
     auto w = std::make_unique<TfExchange>(&base.dm, true, FUser);
-    w->dtBegin->setDateTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
+    w->dtBegin->SetDateTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
     return w;
   }
   // The import window whose file dialog answers `file` (and records what it was asked).
@@ -187,17 +188,17 @@ TEST_F(ExchangeTest, TheWindowShowsOnlyItsModesGroup) {
   }
   // the period: today from 00:00 to now; the start not after today, the end not after tomorrow
   const QDate today = QDate::currentDate();
-  for (QDateTimeEdit *dt : {w.dtBegin, w.dtEnd}) {
-    EXPECT_EQ(dt->displayFormat(), "dd.MM.yyyy HH:mm:ss");
+  for (TDateField *dt : {w.dtBegin, w.dtEnd}) {
+    EXPECT_EQ(dt->DisplayFormat(), "dd.MM.yyyy HH:mm:ss");
     EXPECT_EQ(dt->toolTip(), "Выберите начало периода выгрузки");
   }
-  EXPECT_EQ(w.dtBegin->dateTime(), QDateTime(today, QTime(0, 0)));
-  EXPECT_GE(w.dtEnd->dateTime().secsTo(before), -1);
-  EXPECT_LE(w.dtEnd->dateTime().secsTo(QDateTime::currentDateTime()), 1);
-  w.dtBegin->setDateTime(QDateTime(today.addDays(1), QTime(8, 0)));
-  EXPECT_EQ(w.dtBegin->date(), today);
-  w.dtEnd->setDateTime(QDateTime(today.addDays(5), QTime(8, 0)));
-  EXPECT_EQ(w.dtEnd->date(), today.addDays(1));
+  EXPECT_EQ(w.dtBegin->DateTime(), QDateTime(today, QTime(0, 0)));
+  EXPECT_GE(w.dtEnd->DateTime().secsTo(before), -1);
+  EXPECT_LE(w.dtEnd->DateTime().secsTo(QDateTime::currentDateTime()), 1);
+  w.dtBegin->SetDateTime(QDateTime(today.addDays(1), QTime(8, 0)));
+  EXPECT_EQ(w.dtBegin->Date(), today);
+  w.dtEnd->SetDateTime(QDateTime(today.addDays(5), QTime(8, 0)));
+  EXPECT_EQ(w.dtEnd->Date(), today.addDays(1));
   // a fixed dialog
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   const int exportHeight = w.height();
@@ -248,10 +249,62 @@ TEST_F(ExchangeTest, CtrlEExportsAlsoFromThePeriodPickers) {
   EXPECT_EQ(FolderFiles().size(), 1);
 }
 
+TEST_F(ExchangeTest, ATypedPeriodIsExportedAsTypedOrRefused) {
+  // The operator selects a period field's text, types a moment key by key (the end only where
+  // given) and clicks "Выгрузить": the file holds exactly the results of the period typed, or the
+  // window says the text is no date and writes nothing.
+  AddResults(3);  // 2020-01-01 12:00:00, 2020-01-02 12:00:01, 2020-01-03 12:00:02
+  const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy"));
+  const struct {
+    const char *what;
+    QString begin;
+    QString end;   // empty: left at now
+    int exported;  // -1: refused
+  } cases[] = {
+      {"both ends with dots", "01.01.2020 00:00:00", "02.01.2020 23:59:59", 2},
+      {"the end to the second", "01.01.2020 00:00:00", "02.01.2020 12:00:00", 1},
+      {"from a result's second on", "02.01.2020 12:00:01", "", 2},
+      {"other separators", "02/01/2020 12-00-02", "", 1},
+      {"without seconds", "02.01.2020 12:00", "", 2},
+      {"digits only", "02012020 120000", "", 2},
+      {"one-digit parts", "1.1.2020 0:0:0", "", 3},
+      {"a date without its time", "01.01.2020", "", -1},
+      {"a two-digit year", "01.01.20 00:00:00", "", -1},
+      {"no such hour", "01.01.2020 24:00:00", "", -1},
+      {"no such day at the end", "01.01.2020 00:00:00", "32.01.2020 00:00:00", -1},
+      {"a start after today", tomorrow + " 00:00:00", "", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = ExportWindow(FA);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(WaitForKeyboard(*w));
+    w->dtBegin->setFocus(Qt::TabFocusReason);
+    TypeKeys(QStringLiteral("{Ctrl+A}") + c.begin);
+    if (!c.end.isEmpty()) TypeKeys(QStringLiteral("{Tab}{Ctrl+A}") + c.end);
+    FDialogs.answer(mrOk);
+    QTest::mouseClick(w->bExport, Qt::LeftButton);
+    ASSERT_EQ(FDialogs.records().size(), 1);
+    if (c.exported < 0) {
+      EXPECT_EQ(FDialogs.last().message.text.toStdString(), "Неверный формат даты!");
+      EXPECT_TRUE(FolderFiles().isEmpty());
+      for (const QString &file : FolderFiles()) QFile::remove(ExportFolder(FUser.Name, FUser.Id) + file);
+    } else {
+      EXPECT_TRUE(FDialogs.last().message.text.startsWith(ExportDone1))
+          << FDialogs.last().message.text.toStdString();
+      ASSERT_EQ(FolderFiles().size(), 1);
+      EXPECT_EQ(QFileInfo(w->ExportedFile()).size(), 413 + c.exported * 2099);
+      EXPECT_TRUE(QFile::remove(w->ExportedFile()));
+    }
+    FDialogs.clear();
+  }
+}
+
 TEST_F(ExchangeTest, AnEmptyPeriodLeavesAnEmptyFileAndSaysSo) {
   AddResults(1);
   auto w = ExportWindow(FA);
-  w->dtBegin->setDateTime(QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
+  w->dtBegin->SetDateTime(QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
   FDialogs.answer(mrOk);
   EXPECT_EQ(w->Export(), TExchangeOutcome::NothingToExport);
   EXPECT_EQ(FDialogs.last().message.text, NoResultsInPeriod);
@@ -414,7 +467,7 @@ TEST_F(ExchangeTest, ARoundTripBetweenTwoDatabasesThroughTheWindow) {
   TPatientData copied = FUser;
   copied.Id = copy;
   auto back = std::make_unique<TfExchange>(&b.dm, true, copied);
-  back->dtBegin->setDateTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
+  back->dtBegin->SetDateTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
   FDialogs.clear();
   FDialogs.answer(mrOk);
   ASSERT_EQ(back->Export(), TExchangeOutcome::Done);

@@ -6,6 +6,8 @@
 #include "results/CellRules.h"
 #include "results/GraphSeries.h"
 #include "tests/ui/ResultsWindowFixture.h"
+#include "tests/ui/TypeKeys.h"
+#include "ui/DateField.h"
 #include "ui/GraphicPage.h"
 
 #include <QAction>
@@ -13,7 +15,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QPushButton>
@@ -54,9 +55,9 @@ TEST_F(GraphicPageTest, ListsTheItemsOfTheUsersSexOverTheLastTwoWeeks) {
   EXPECT_FALSE(w.pMeasures->isVisible());
   EXPECT_TRUE(w.actPrint->isEnabled());
   EXPECT_TRUE(page.bGraphicPrint->isEnabled());
-  EXPECT_EQ(page.dtBegin->date(), QDate::currentDate().addDays(-14));
-  EXPECT_EQ(page.dtEnd->date(), QDate::currentDate());
-  EXPECT_EQ(page.dtBegin->displayFormat(), DateDisplayFormat());
+  EXPECT_EQ(page.dtBegin->Date(), QDate::currentDate().addDays(-14));
+  EXPECT_EQ(page.dtEnd->Date(), QDate::currentDate());
+  EXPECT_EQ(page.dtBegin->DisplayFormat(), DateDisplayFormat());
   EXPECT_EQ(page.dtEnd->toolTip(), "Выберите начало периода выгрузки");
   EXPECT_TRUE(page.cbGrMarksHide->isChecked());
   EXPECT_EQ(page.cbGrMarksHide->text(), "метки");
@@ -147,12 +148,79 @@ TEST_F(GraphicPageTest, APeriodWithoutResultsSaysSoAndKeepsTheBoxChecked) {
   EXPECT_EQ(page.Graph(0), nullptr);
   EXPECT_EQ(page.ChartTitle(0), "График изменения состояний органов");
   // A new period unchecks every box (the slot is freed), so the graph can be asked for again.
-  page.dtBegin->setDate(QDate::currentDate().addDays(-60));
+  page.dtBegin->SetDate(QDate::currentDate().addDays(-60));
   EXPECT_FALSE(page.OrganBox(2)->isChecked());
   EXPECT_EQ(Slots()[0], 255);
   page.OrganBox(2)->click();
   ASSERT_NE(page.Graph(0), nullptr);
   EXPECT_EQ(page.Graph(0)->Points.size(), 2);
+}
+
+TEST_F(GraphicPageTest, ATypedPeriodDrawsItsResultsOrIsRefused) {
+  // The operator selects a period field's text, types a date key by key and clicks an item: the
+  // graph shows exactly the results of the period typed, or the page says the text is no date.
+  AddResults(4);  // one a day, the newest two hours ago
+  const QDate newest = QDateTime::currentDateTime().addSecs(-2 * 3600).date();
+  auto typed = [](const QDate &date, const char *sep, const char *day = "dd", const char *month = "MM") {
+    return DateAsTyped(date.toString(QLatin1String(day)), date.toString(QLatin1String(month)),
+                       date.toString(QStringLiteral("yyyy")), QString::fromUtf8(sep));
+  };
+  const QString today = typed(QDate::currentDate(), ".");
+  const struct {
+    const char *what;
+    QString begin;
+    QString end;
+    int points;  // -1: refused
+  } cases[] = {
+      {"with dots", typed(newest.addDays(-1), "."), today, 2},
+      {"digits only", typed(newest.addDays(-2), ""), today, 3},
+      {"with slashes", typed(newest.addDays(-3), "/"), today, 4},
+      {"one-digit day and month", typed(newest.addDays(-2), ".", "d", "M"), today, 3},
+      {"both ends typed", typed(newest.addDays(-3), " "), typed(newest.addDays(-2), "-"), 2},
+      {"a two-digit year", DateAsTyped("01", "03", "26", "."), today, -1},
+      {"no such day", DateAsTyped("31", "02", "2026", "."), today, -1},
+      {"no such day at the end", typed(newest.addDays(-3), "."), DateAsTyped("30", "02", "2026", "."), -1},
+      {"rubbed out", QStringLiteral("{Backspace}"), today, -1},
+  };
+  TfConclusions &w = Open();
+  TGraphicPage &page = Graphic();
+  w.activateWindow();
+  ASSERT_TRUE(WaitForKeyboard(w));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    page.dtBegin->setFocus(Qt::TabFocusReason);
+    TypeKeys(QStringLiteral("{Ctrl+A}") + c.begin);
+    page.dtEnd->setFocus(Qt::TabFocusReason);
+    TypeKeys(QStringLiteral("{Ctrl+A}") + c.end);
+    if (c.points < 0) FDialogs.answer(mrOk);
+    QTest::mouseClick(page.OrganBox(2), Qt::LeftButton);
+    if (c.points < 0) {
+      ASSERT_EQ(FDialogs.records().size(), 1);
+      EXPECT_EQ(FDialogs.last().message.text.toStdString(), "Неверный формат даты!");
+      EXPECT_FALSE(page.OrganBox(2)->isChecked());
+      EXPECT_EQ(Slots()[0], 255);
+      EXPECT_EQ(page.Graph(0), nullptr);
+      // nor is a period that is no date printed
+      FDialogs.answer(mrOk);
+      page.bGraphicPrint->click();
+      ASSERT_EQ(FDialogs.records().size(), 2);
+      EXPECT_EQ(FDialogs.last().message.text.toStdString(), "Неверный формат даты!");
+      EXPECT_TRUE(FPreviews.isEmpty());
+    } else {
+      EXPECT_TRUE(FDialogs.records().isEmpty());
+      ASSERT_NE(page.Graph(0), nullptr);
+      EXPECT_EQ(page.Graph(0)->Points.size(), c.points);
+      // what the fields show from now on is the period of the graph, read in the program's format
+      EXPECT_EQ(page.dtBegin->text(), page.PeriodBegin().toString(DateDisplayFormat()));
+      // a text that is no date any more takes the graph away at once: a graph never stands for a
+      // period other than the one shown
+      page.dtBegin->setFocus(Qt::TabFocusReason);
+      TypeKeys(QStringLiteral("{Ctrl+A}{Backspace}"));
+      EXPECT_FALSE(page.OrganBox(2)->isChecked());
+      EXPECT_EQ(page.Graph(0), nullptr);
+    }
+    FDialogs.clear();
+  }
 }
 
 TEST_F(GraphicPageTest, EvenlySpacedOrOnATimeAxis) {

@@ -15,7 +15,9 @@
 #include "tests/support/TestFiles.h"
 #include "tests/ui/ModalHelper.h"
 #include "tests/ui/SessionTimings.h"
+#include "tests/ui/TypeKeys.h"
 #include "ui/AddPatient.h"
+#include "ui/DateField.h"
 #include "ui/DlgMeasuring.h"
 #include "ui/Exchange.h"
 #include "ui/Patients.h"
@@ -26,8 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -494,7 +496,7 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
                            [](TfAddPatient &d) {
                              EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление нового пользователя"));
                              d.eName->setText(QStringLiteral("Новый"));
-                             d.dtBirthDate->setDate(QDate(1991, 7, 8));
+                             d.dtBirthDate->SetDate(QDate(1991, 7, 8));
                              d.cbSex->setCurrentIndex(0);
                              d.eEmail->setText(QStringLiteral("n@example.ru"));
                              d.cbPassword->click();
@@ -528,6 +530,104 @@ TEST_F(PatientsTest, AddingThroughTheEditorStoresTheProfileAndUpdatesTheList) {
   WithDialog<TfAddPatient>([&] { QTest::keyClick(&w, Qt::Key_Insert); },
                            [](TfAddPatient &d) { d.bbCancel->click(); });
   EXPECT_EQ(UserButtons().size(), 7);
+}
+
+TEST_F(PatientsTest, ATypedBirthDateIsStoredAsTypedOrRefusedWithItsMessage) {
+  // The operator tabs from the name into the date field, types the date key by key and clicks
+  // "Добавить": the database holds exactly the date typed, or the editor says why, keeps the
+  // text and stores nothing until the operator types the date over it. Never a date of its own
+  // in place of what was typed.
+  const QString notADate = QStringLiteral("Неверный формат даты!");
+  const QString year = QStringLiteral("Уточните год рождения.");
+  auto typed = [](const char *d, const char *m, const char *y, const char *sep) {
+    return DateAsTyped(QString::fromLatin1(d), QString::fromLatin1(m), QString::fromLatin1(y),
+                       QString::fromUtf8(sep));
+  };
+  const struct Case {
+    const char *what;
+    QString keys;       // after the Tab that selects the field's whole text
+    QString clipboard;  // what a paste brings
+    QDate stored;       // invalid: nothing stored
+    QString message;
+  } cases[] = {
+      {"with dots", typed("15", "03", "1985", "."), {}, QDate(1985, 3, 15), {}},
+      {"with slashes", typed("15", "03", "1985", "/"), {}, QDate(1985, 3, 15), {}},
+      {"with blanks", typed("15", "03", "1985", " "), {}, QDate(1985, 3, 15), {}},
+      {"with dashes", typed("15", "03", "1985", "-"), {}, QDate(1985, 3, 15), {}},
+      {"digits only", typed("15", "03", "1985", ""), {}, QDate(1985, 3, 15), {}},
+      {"one-digit day and month", typed("1", "3", "1985", "."), {}, QDate(1985, 3, 1), {}},
+      {"a two-digit day after a one-digit month", typed("25", "3", "1985", "."), {}, QDate(1985, 3, 25), {}},
+      {"pasted", QStringLiteral("{Ctrl+V}"), typed("15", "03", "1985", "."), QDate(1985, 3, 15), {}},
+      {"pasted with blanks around",
+       QStringLiteral("{Ctrl+V}"),
+       QStringLiteral(" ") + typed("15", "03", "1985", ".") + " ",
+       QDate(1985, 3, 15),
+       {}},
+      {"the year rubbed out and typed again",
+       QStringLiteral("{End}{Backspace}{Backspace}{Backspace}{Backspace}1985"),
+       {},
+       QDate(1985, 1, 1),
+       {}},
+      {"picked in the calendar a week on",
+       QStringLiteral("{Alt+Down}{Down}{Return}"),
+       {},
+       QDate(2000, 1, 8),
+       {}},
+      {"a two-digit year", typed("01", "03", "85", "."), {}, {}, notADate},
+      {"six digits", typed("01", "03", "85", ""), {}, {}, notADate},
+      {"a five-digit year", typed("15", "03", "19850", "."), {}, {}, notADate},
+      {"no such day", typed("31", "02", "1985", "."), {}, {}, notADate},
+      {"no such month", typed("15", "13", "1985", "."), {}, {}, notADate},
+      {"the letters a Russian keyboard gives for dots", typed("15", "03", "1985", "ю"), {}, {}, notADate},
+      {"half a date", typed("15", "03", "", "."), {}, {}, notADate},
+      {"rubbed out", QStringLiteral("{Backspace}"), {}, {}, notADate},
+      {"before 1900", typed("31", "12", "1899", "."), {}, {}, year},
+  };
+  const QString mended = typed("15", "03", "1985", ".");
+  MakeWindow();
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("Пользователь %1").arg(++n);
+    QString shown;
+    QStringList messages;
+    WithDialog<TfAddPatient>([&] { AddButtons()[0]->click(); },
+                             [&](TfAddPatient &d) {
+                               ASSERT_TRUE(WaitForKeyboard(d));
+                               d.eName->setText(name);
+                               d.eName->setFocus();
+                               if (!c.clipboard.isEmpty()) QGuiApplication::clipboard()->setText(c.clipboard);
+                               TypeKeys(QStringLiteral("{Tab}") + c.keys);
+                               if (!c.message.isEmpty()) FDialogs.answer(mrOk);
+                               QTest::mouseClick(d.bbOk, Qt::LeftButton);
+                               shown = d.dtBirthDate->text();
+                               messages = FDialogs.texts();
+                               FDialogs.clear();
+                               if (!d.isVisible()) return;
+                               // refused: the date field is ready to be typed over with the date meant
+                               TypeKeys(mended);
+                               QTest::mouseClick(d.bbOk, Qt::LeftButton);
+                               EXPECT_FALSE(d.isVisible());
+                               if (d.isVisible()) QTest::mouseClick(d.bbCancel, Qt::LeftButton);
+                             });
+    const TDbRows rows = FDm.Open(QStringLiteral("select BIRTH_DAY from PATIENTS where PATIENT_NAME=:NAME"),
+                                  {{QStringLiteral("NAME"), name}});
+    if (c.stored.isValid()) {
+      EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+      EXPECT_EQ(rows.RowCount(), 1);
+      EXPECT_EQ(rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate().toString(Qt::ISODate).toStdString(),
+                c.stored.toString(Qt::ISODate).toStdString());
+      // the field shows the date read in the program's format
+      EXPECT_EQ(shown.toStdString(), c.stored.toString(DateDisplayFormat()).toStdString());
+    } else {
+      EXPECT_EQ(messages.join(' ').toStdString(), c.message.toStdString());
+      // the text stays as it was typed, and only the date typed over it is stored
+      EXPECT_EQ(shown.toStdString(), c.keys.startsWith('{') ? "" : c.keys.toStdString());
+      EXPECT_EQ(rows.RowCount(), 1);
+      EXPECT_EQ(rows.Value(0, QStringLiteral("BIRTH_DAY")).toDate().toString(Qt::ISODate).toStdString(),
+                "1985-03-15");
+    }
+  }
 }
 
 TEST_F(PatientsTest, EditingRenamesTheExportFolderAndKeepsThePassword) {

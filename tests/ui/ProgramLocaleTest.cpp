@@ -11,6 +11,7 @@
 #include "tests/support/TestDb.h"
 #include "tests/support/TestDialogs.h"
 #include "ui/AddPatient.h"
+#include "ui/DateField.h"
 #include "ui/Patients.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST(ProgramLocale, TheUserEditorAndTheUserPageShowTheProgramsDates) {
   if (!expected.birthDay.isEmpty()) {
     EXPECT_EQ(field, expected.birthDay);
   }
-  QCalendarWidget *calendar = editor.dtBirthDate->calendarWidget();
+  QCalendarWidget *calendar = editor.dtBirthDate->CalendarWidget();
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(calendar->locale().language(), QLocale::Russian);
 
