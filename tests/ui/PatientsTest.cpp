@@ -1149,9 +1149,9 @@ TEST_F(PatientsTest, ResultsOfSessionsExportedAndImportedAreNeverDoubled) {
   QString file;
   w.Hooks().ShowExport = [&](const TPatientData &data, QWidget *parent) {
     TfExchange window(&FDm, true, data, parent);
-    window.dtBegin->setDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    window.dtBegin->SetDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
     // the window's "now" is whole seconds: a result of this very second lies after it
-    window.dtEnd->setDateTime(QDateTime::currentDateTime().addSecs(60));
+    window.dtEnd->SetDateTime(QDateTime::currentDateTime().addSecs(60));
     FDialogs.answer(mrOk);
     ASSERT_EQ(window.Export(), TExchangeOutcome::Done);
     file = window.ExportedFile();
